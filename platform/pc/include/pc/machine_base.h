@@ -1,0 +1,134 @@
+// What the host and the scripted machine share: the memory image and its BIOS
+// data area, the BIOS video services on the text screen, the BIOS keyboard
+// buffer, and the DOS layer over a host directory. The two differ only in
+// where time, keys, probe answers and disk faults come from, and in how the
+// screen is shown.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "pc/dos_disk.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+// One entry of the BIOS keyboard buffer.
+struct BiosKey {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  bool alt = false;  // typed with Alt held: the shift-state call reports Alt while it waits first
+  bool operator==(const BiosKey&) const = default;
+};
+
+// A disk fault the DOS layer meets on a file service: the critical-error
+// code handed to the INT 24h handler and the extended error DOS then reports.
+struct DiskFault {
+  uint8_t critical_code = 2;      // drive not ready
+  uint16_t extended_error = 21;   // 13h + the critical code
+};
+
+class MachineBase : public Machine {
+ public:
+  void interrupt(uint8_t vector, const Registers& in, Registers& out) override;
+
+  void set_transfer_area(TransferArea* area) override { transfer_area_ = area; }
+  TransferArea* transfer_area() const override { return transfer_area_; }
+  uint16_t find_first(const std::string& dos_path, uint16_t attributes) override;
+
+  CriticalErrorHandler critical_error_handler() const override { return critical_handler_; }
+  void set_critical_error_handler(CriticalErrorHandler handler) override { critical_handler_ = handler; }
+
+  uint16_t open_file(const std::string& dos_path, OpenMode mode, int16_t& handle) override;
+  uint16_t create_file(const std::string& dos_path, int16_t& handle) override;
+  uint16_t read_file(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) override;
+  uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) override;
+  uint16_t close_file(int16_t handle) override;
+  uint16_t commit_file(int16_t handle) override;
+  uint16_t delete_file(const std::string& dos_path) override;
+  uint16_t rename_file(const std::string& from, const std::string& to) override;
+
+  void console_clear() override;
+  void console_write(const std::string& text) override;
+
+  DosDisk& disk() { return disk_; }
+  // The segment of the adapter's text screen (B800h colour, B000h monochrome).
+  uint16_t text_segment() const { return monochrome_ ? mono_text_segment : colour_text_segment; }
+  uint8_t* text_screen() { return at(text_segment(), 0); }
+  // The BIOS cursor of page 0, 0-based.
+  int cursor_row() { return peek8(bios_data_segment, 0x51); }
+  int cursor_column() { return peek8(bios_data_segment, 0x50); }
+  uint16_t extended_error() const { return extended_error_; }
+
+  // The BIOS keyboard buffer; the machine's key source fills it.
+  void push_key(BiosKey key) { keys_.push_back(key); }
+  size_t keys_waiting() const { return keys_.size(); }
+
+ protected:
+  MachineBase(std::string current_directory, bool monochrome);
+
+  // Ticks since local midnight, 0 to 1800AFh.
+  virtual uint32_t clock_ticks() = 0;
+  void refresh_bios_data() override;
+
+  // The DOS version, major in the low byte and minor in the high byte, as AH=30h answers.
+  virtual uint16_t dos_version() const { return 0x1606; }  // 6.22
+  // A fault to meet on a file service on `host_path`, if any.
+  virtual std::optional<DiskFault> disk_fault(const std::string& host_path) {
+    (void)host_path;
+    return std::nullopt;
+  }
+  // DOS's own critical-error handler, in force when no program set one: it
+  // would ask the user "Abort, Retry, Fail?"; here it answers "fail".
+  virtual uint8_t default_critical_answer(uint16_t ax, uint16_t di) {
+    (void)ax;
+    (void)di;
+    return 3;
+  }
+  // A hook for where console output also goes (plain lines on the host's
+  // standard output when it is not a terminal).
+  virtual void console_echo(const std::string& text) { (void)text; }
+  virtual void console_echo_clear() {}
+
+  // Keyboard: bring newly typed keys into the buffer; `waiting` is true when
+  // the program is about to block on an empty buffer.
+  virtual void poll_keyboard(bool waiting) { (void)waiting; }
+  // The services not served here (probes, idle, ports) are the machines' own.
+  virtual void other_interrupt(uint8_t vector, const Registers& in, Registers& out) {
+    (void)vector;
+    (void)in;
+    (void)out;
+  }
+
+  // INT 10h, on the text screen in memory.
+  void video_service(const Registers& in, Registers& out);
+  void set_cursor(int row, int column);
+  void scroll_rectangle(bool down, int lines, uint8_t attribute, int top, int left, int bottom, int right);
+  void teletype(uint8_t ch);
+  // INT 16h, over the key buffer.
+  void keyboard_service(const Registers& in, Registers& out);
+  // INT 21h, the register-only functions.
+  void dos_service(const Registers& in, Registers& out);
+
+  // Calls the critical-error handler in force for a fault; returns the DOS
+  // error the interrupted service hands back.
+  uint16_t meet_disk_fault(const DiskFault& fault);
+  // The fault, if any, for a DOS path (resolved case-blind as far as it goes).
+  std::optional<DiskFault> fault_for(const std::string& dos_path, bool for_create);
+
+  bool monochrome_ = false;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
+  std::deque<BiosKey> keys_;
+
+ private:
+  uint16_t fail(uint16_t error);
+
+  DosDisk disk_;
+  TransferArea* transfer_area_ = nullptr;
+  CriticalErrorHandler critical_handler_ {};
+  uint16_t extended_error_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,270 @@
+#include "pc/machine_base.h"
+
+#include <cstring>
+
+namespace pc {
+
+namespace bios {
+constexpr uint16_t equipment = 0x10;
+constexpr uint16_t video_mode = 0x49;
+constexpr uint16_t columns = 0x4A;
+constexpr uint16_t cursor_position = 0x50;  // page 0: column, then row
+}  // namespace bios
+
+MachineBase::MachineBase(std::string current_directory, bool monochrome)
+    : monochrome_(monochrome), disk_(std::move(current_directory)) {
+  poke16(bios_data_segment, bios::equipment, monochrome ? 0x0030 : 0x0020);
+  poke8(bios_data_segment, bios::video_mode, monochrome ? 7 : 3);
+  poke16(bios_data_segment, bios::columns, screen_columns);
+  poke16(bios_data_segment, bios_crtc_port_offset, monochrome ? 0x3B4 : 0x3D4);
+  uint8_t* screen = text_screen();
+  for (int i = 0; i < screen_bytes; i += 2) {
+    screen[i] = ' ';
+    screen[i + 1] = 7;
+  }
+}
+
+void MachineBase::refresh_bios_data() {
+  poke32(bios_data_segment, bios_tick_count_offset, clock_ticks() % ticks_per_day);
+}
+
+void MachineBase::interrupt(uint8_t vector, const Registers& in, Registers& out) {
+  out = in;
+  switch (vector) {
+    case 0x10: video_service(in, out); break;
+    case 0x16: keyboard_service(in, out); break;
+    case 0x21: dos_service(in, out); break;
+    default: other_interrupt(vector, in, out); break;
+  }
+}
+
+// ---------------------------------------------------------------- video
+
+void MachineBase::set_cursor(int row, int column) {
+  poke8(bios_data_segment, bios::cursor_position, static_cast<uint8_t>(column));
+  poke8(bios_data_segment, bios::cursor_position + 1, static_cast<uint8_t>(row));
+}
+
+void MachineBase::scroll_rectangle(bool down, int lines, uint8_t attribute, int top, int left, int bottom,
+                                   int right) {
+  // The BIOS clips the rectangle to the screen; corners out of order scroll nothing.
+  if (right >= screen_columns) right = screen_columns - 1;
+  if (bottom >= screen_rows) bottom = screen_rows - 1;
+  if (top > bottom || left > right) return;
+  const int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;  // 0 blanks the whole rectangle
+  uint8_t* s = text_screen();
+  const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
+  auto row_at = [&](int r) { return s + r * screen_columns * 2 + left * 2; };
+  if (!down) {
+    for (int r = top; r + lines <= bottom; ++r) std::memmove(row_at(r), row_at(r + lines), width_bytes);
+    for (int r = bottom - lines + 1; r <= bottom; ++r)
+      for (size_t i = 0; i < width_bytes; i += 2) {
+        row_at(r)[i] = ' ';
+        row_at(r)[i + 1] = attribute;
+      }
+  } else {
+    for (int r = bottom; r - lines >= top; --r) std::memmove(row_at(r), row_at(r - lines), width_bytes);
+    for (int r = top; r < top + lines; ++r)
+      for (size_t i = 0; i < width_bytes; i += 2) {
+        row_at(r)[i] = ' ';
+        row_at(r)[i + 1] = attribute;
+      }
+  }
+}
+
+void MachineBase::teletype(uint8_t ch) {
+  int row = cursor_row(), col = cursor_column();
+  switch (ch) {
+    case 7: break;  // the bell: nothing to draw
+    case 8:
+      if (col > 0) --col;
+      break;
+    case 10: ++row; break;
+    case 13: col = 0; break;
+    default: {
+      uint8_t* cell = text_screen() + (row * screen_columns + col) * 2;
+      cell[0] = ch;  // teletype keeps the cell's attribute
+      if (++col >= screen_columns) {
+        col = 0;
+        ++row;
+      }
+    }
+  }
+  if (row >= screen_rows) {
+    uint8_t attribute = text_screen()[(screen_rows - 1) * screen_columns * 2 + 1];
+    scroll_rectangle(false, 1, attribute, 0, 0, screen_rows - 1, screen_columns - 1);
+    row = screen_rows - 1;
+  }
+  set_cursor(row, col);
+}
+
+void MachineBase::video_service(const Registers& in, Registers& out) {
+  switch (in.ah()) {
+    case 0x01:  // set cursor shape
+      cursor_start_ = in.ch();
+      cursor_end_ = in.cl();
+      break;
+    case 0x02:  // set cursor position (page 0 only)
+      set_cursor(in.dh(), in.dl());
+      break;
+    case 0x03:  // read cursor position and shape
+      out.set_dh(static_cast<uint8_t>(cursor_row()));
+      out.set_dl(static_cast<uint8_t>(cursor_column()));
+      out.set_ch(cursor_start_);
+      out.set_cl(cursor_end_);
+      break;
+    case 0x06:  // scroll up
+    case 0x07:  // scroll down
+      scroll_rectangle(in.ah() == 0x07, in.al(), in.bh(), in.ch(), in.cl(), in.dh(), in.dl());
+      break;
+    case 0x0E:  // teletype output
+      teletype(in.al());
+      break;
+    default: other_interrupt(0x10, in, out); break;
+  }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void MachineBase::keyboard_service(const Registers& in, Registers& out) {
+  switch (in.ah()) {
+    case 0x00:  // read key, waiting for one
+      while (keys_.empty()) poll_keyboard(true);
+      out.ax = static_cast<uint16_t>((keys_.front().scan << 8) | keys_.front().character);
+      keys_.pop_front();
+      break;
+    case 0x01:  // key status: ZF clear and the key in AX when one waits
+      poll_keyboard(false);
+      if (keys_.empty()) {
+        out.set_zero(true);
+      } else {
+        out.set_zero(false);
+        out.ax = static_cast<uint16_t>((keys_.front().scan << 8) | keys_.front().character);
+      }
+      break;
+    case 0x02: {  // shift flags: bit 3 is Alt
+      poll_keyboard(false);
+      uint8_t flags = (!keys_.empty() && keys_.front().alt) ? 0x08 : 0x00;
+      out.set_al(flags);
+      break;
+    }
+    default: other_interrupt(0x16, in, out); break;
+  }
+}
+
+// ---------------------------------------------------------------- DOS
+
+void MachineBase::dos_service(const Registers& in, Registers& out) {
+  switch (in.ah()) {
+    case 0x30:  // DOS version
+      out.ax = dos_version();
+      out.bx = 0;
+      out.cx = 0;
+      break;
+    case 0x59:  // extended error: AX code, BH class, BL suggested action, CH locus
+      out.ax = extended_error_;
+      out.bx = extended_error_ ? 0x0D04 : 0;
+      out.cx = extended_error_ ? 0x0200 : 0;
+      break;
+    default: other_interrupt(0x21, in, out); break;
+  }
+}
+
+uint16_t MachineBase::fail(uint16_t error) {
+  if (error) extended_error_ = error;
+  return error;
+}
+
+uint16_t MachineBase::meet_disk_fault(const DiskFault& fault) {
+  extended_error_ = fault.extended_error;
+  const uint16_t ax = 0x0000;  // drive A:, a read in the DOS area
+  const uint16_t di = fault.critical_code;
+  uint8_t action = 3;
+  // DOS retries while the handler asks for it; a fault that stays is met a few times at most.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    action = critical_handler_.function ? critical_handler_.function(critical_handler_.context, ax, di)
+                                        : default_critical_answer(ax, di);
+    if (action != 1) break;
+  }
+  return dos_error::fail_on_int24;
+}
+
+std::optional<DiskFault> MachineBase::fault_for(const std::string& dos_path, bool for_create) {
+  uint16_t error = 0;
+  auto host = disk_.resolve(dos_path, for_create, error);
+  return disk_fault(host ? *host : dos_path);
+}
+
+uint16_t MachineBase::find_first(const std::string& dos_path, uint16_t attributes) {
+  if (auto fault = fault_for(dos_path, false)) return meet_disk_fault(*fault);
+  uint16_t error = 0;
+  auto entry = disk_.find_first(dos_path, attributes, error);
+  if (!entry) return fail(error);
+  if (transfer_area_) {
+    TransferArea& dta = *transfer_area_;
+    dta.fill(0);
+    dta[transfer_area_layout::attribute] = entry->attribute;
+    dta[transfer_area_layout::time] = static_cast<uint8_t>(entry->time);
+    dta[transfer_area_layout::time + 1] = static_cast<uint8_t>(entry->time >> 8);
+    dta[transfer_area_layout::date] = static_cast<uint8_t>(entry->date);
+    dta[transfer_area_layout::date + 1] = static_cast<uint8_t>(entry->date >> 8);
+    for (int i = 0; i < 4; ++i)
+      dta[transfer_area_layout::size + i] = static_cast<uint8_t>(entry->size >> (8 * i));
+    for (size_t i = 0; i < 12 && i < entry->name.size(); ++i)
+      dta[transfer_area_layout::name + i] = static_cast<uint8_t>(entry->name[i]);
+  }
+  return 0;
+}
+
+uint16_t MachineBase::open_file(const std::string& dos_path, OpenMode mode, int16_t& handle) {
+  if (auto fault = fault_for(dos_path, false)) return meet_disk_fault(*fault);
+  return fail(disk_.open(dos_path, mode, handle));
+}
+
+uint16_t MachineBase::create_file(const std::string& dos_path, int16_t& handle) {
+  if (auto fault = fault_for(dos_path, true)) return meet_disk_fault(*fault);
+  return fail(disk_.create(dos_path, handle));
+}
+
+uint16_t MachineBase::read_file(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (auto path = disk_.handle_path(handle))
+    if (auto fault = disk_fault(*path)) return meet_disk_fault(*fault);
+  return fail(disk_.read(handle, buffer, count, done));
+}
+
+uint16_t MachineBase::write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (auto path = disk_.handle_path(handle))
+    if (auto fault = disk_fault(*path)) return meet_disk_fault(*fault);
+  return fail(disk_.write(handle, buffer, count, done));
+}
+
+uint16_t MachineBase::close_file(int16_t handle) { return fail(disk_.close(handle)); }
+uint16_t MachineBase::commit_file(int16_t handle) { return fail(disk_.commit(handle)); }
+
+uint16_t MachineBase::delete_file(const std::string& dos_path) {
+  if (auto fault = fault_for(dos_path, false)) return meet_disk_fault(*fault);
+  return fail(disk_.remove(dos_path));
+}
+
+uint16_t MachineBase::rename_file(const std::string& from, const std::string& to) {
+  if (auto fault = fault_for(to, true)) return meet_disk_fault(*fault);
+  return fail(disk_.rename(from, to));
+}
+
+// ---------------------------------------------------------------- console
+
+void MachineBase::console_clear() {
+  scroll_rectangle(false, 0, 7, 0, 0, screen_rows - 1, screen_columns - 1);
+  set_cursor(0, 0);
+  console_echo_clear();
+}
+
+void MachineBase::console_write(const std::string& text) {
+  for (char c : text) teletype(static_cast<uint8_t>(c));
+  console_echo(text);
+}
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+#include "pc/dos_disk.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+TEST(DosDisk, ResolvesEachComponentCaseBlind) {
+  support::ScratchDir dir;
+  std::string host = dir.write("Bbs/Node1/DOOR.SYS", "x");
+  pc::DosDisk disk(dir.path());
+  uint16_t error = 0;
+  for (const char* path : {"bbs\\node1\\door.sys", "BBS/NODE1/DOOR.SYS", "C:Bbs\\Node1\\Door.Sys"}) {
+    auto found = disk.resolve(path, false, error);
+    ASSERT_TRUE(found) << path;
+    EXPECT_EQ(*found, host) << path;
+  }
+}
+
+TEST(DosDisk, MissingFileAndMissingDirectoryGiveTheirDosCodes) {
+  support::ScratchDir dir;
+  dir.write("a/b.txt", "x");
+  pc::DosDisk disk(dir.path());
+  uint16_t error = 0;
+  EXPECT_FALSE(disk.resolve("a\\c.txt", false, error));
+  EXPECT_EQ(error, pc::dos_error::file_not_found);
+  EXPECT_FALSE(disk.resolve("z\\b.txt", false, error));
+  EXPECT_EQ(error, pc::dos_error::path_not_found);
+}
+
+TEST(DosDisk, CreateReusesAnExistingNameOfOtherCase) {
+  support::ScratchDir dir;
+  std::string host = dir.write("WALLSCRL.TXT", "old");
+  pc::DosDisk disk(dir.path());
+  uint16_t error = 0;
+  auto target = disk.resolve("wallscrl.txt", true, error);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(*target, host);
+  auto fresh = disk.resolve("New.Txt", true, error);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(*fresh, dir.file("New.Txt"));
+}
+
+struct WildcardCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+TEST(DosDisk, WildcardsMatchCaseBlind) {
+  const WildcardCase cases[] = {
+      {"*.*", "README", true},    {"*.*", "door.sys", true},     {"DOOR.*", "door.sys", true},
+      {"D?OR.SYS", "door.sys", true}, {"*.SYS", "door.txt", false}, {"DORINFO?.DEF", "dorinfo1.def", true},
+      {"DORINFO?.DEF", "dorinfo.def", false}, {"*", "anything", true}, {"A*B", "AxxB", true},
+      {"A*B", "AxxC", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::DosDisk::wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+}  // namespace

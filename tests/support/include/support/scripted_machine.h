@@ -1,0 +1,98 @@
+// The scripted machine: the PC for tests. Its clock is virtual and moves only
+// when the program waits or polls and finds nothing; keys are queued, each
+// optionally due at a virtual tick; every probe answer and disk fault is set by
+// the test; the screen reads back as rows; the command interpreter is recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/machine_base.h"
+
+namespace support {
+
+// Thrown when the program waits for a key the script never gives: a test
+// that would otherwise hang fails instead.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptedMachine : public pc::MachineBase {
+ public:
+  // Files live under `directory` (a scratch directory of the test).
+  explicit ScriptedMachine(std::string directory, bool monochrome = false);
+
+  // --- the virtual clock, in BIOS ticks since midnight (wraps at 1800B0h)
+  uint32_t now() const { return static_cast<uint32_t>(ticks_ % pc::ticks_per_day); }
+  void set_time(uint32_t ticks) { ticks_ = ticks; }
+  void advance(uint32_t ticks) { ticks_ += ticks; }
+  // Ticks the clock moves on a poll that finds nothing new.
+  uint32_t idle_step = 1;
+  // Polls that find nothing before the machine gives up on a script with no
+  // key left to come (a program stuck in a wait).
+  uint64_t idle_limit = 50'000'000;
+
+  // --- keys: due at once, or at a virtual tick
+  void type(const std::string& text);  // plain characters
+  void press(pc::BiosKey key, std::optional<uint32_t> at_tick = std::nullopt);
+
+  // --- disk faults: every file service on a host path starting with `prefix` meets it
+  void inject_disk_fault(const std::string& prefix, pc::DiskFault fault) { faults_[prefix] = fault; }
+  void clear_disk_faults() { faults_.clear(); }
+  int prompts_shown() const { return prompts_; }  // DOS's own handler ran ("Abort, Retry, Fail?")
+
+  // --- the program's context
+  void set_command_tail(std::string tail) { tail_ = std::move(tail); }
+  void set_program_path(std::string path) { program_path_ = std::move(path); }
+  void set_environment(const std::string& name, std::string value) { env_[name] = std::move(value); }
+  void set_dos_version(uint16_t v) { dos_version_ = v; }
+  std::vector<std::string> shell_runs;  // each run of the command interpreter, by name
+  pc::ShellResult shell_answer {true, 0};
+
+  // --- the screen
+  std::string row_text(int row) const;  // row 1 to 25, 80 characters
+  uint8_t attribute_at(int row, int column) const;  // 1-based
+  char char_at(int row, int column) const;
+  std::string console_output;  // everything written as ordinary console output
+
+  // --- Machine
+  uint8_t in(uint16_t port) override;
+  void out(uint16_t port, uint8_t value) override;
+  std::string command_tail() const override { return tail_; }
+  std::string program_path() const override { return program_path_; }
+  std::string environment(const std::string& name) const override;
+  pc::ShellResult run_command_interpreter() override;
+
+ protected:
+  uint32_t clock_ticks() override { return now(); }
+  uint16_t dos_version() const override { return dos_version_; }
+  std::optional<pc::DiskFault> disk_fault(const std::string& host_path) override;
+  uint8_t default_critical_answer(uint16_t ax, uint16_t di) override;
+  void console_echo(const std::string& text) override { console_output += text; }
+  void poll_keyboard(bool waiting) override;
+
+  // Time passes on an idle poll; a script with nothing left to come ends the test.
+  void idle_pass();
+
+ private:
+  struct TimedKey {
+    pc::BiosKey key;
+    uint32_t due;
+  };
+  uint64_t ticks_ = 0;
+  uint64_t idle_polls_ = 0;
+  std::deque<TimedKey> timed_keys_;
+  std::map<std::string, pc::DiskFault> faults_;
+  int prompts_ = 0;
+  std::string tail_;
+  std::string program_path_ = "C:\\DOORS\\WALLSCRL.EXE";
+  std::map<std::string, std::string> env_;
+  uint16_t dos_version_ = 0x1606;
+};
+
+}  // namespace support

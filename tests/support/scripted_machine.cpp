@@ -1,0 +1,86 @@
+#include "support/scripted_machine.h"
+
+namespace support {
+
+ScriptedMachine::ScriptedMachine(std::string directory, bool monochrome)
+    : MachineBase(std::move(directory), monochrome) {}
+
+void ScriptedMachine::type(const std::string& text) {
+  for (char c : text) press(pc::BiosKey{static_cast<uint8_t>(c), 0, false});
+}
+
+void ScriptedMachine::press(pc::BiosKey key, std::optional<uint32_t> at_tick) {
+  if (at_tick) timed_keys_.push_back(TimedKey{key, *at_tick});
+  else push_key(key);
+}
+
+void ScriptedMachine::poll_keyboard(bool waiting) {
+  bool moved = false;
+  while (!timed_keys_.empty() && timed_keys_.front().due <= ticks_) {
+    push_key(timed_keys_.front().key);
+    timed_keys_.pop_front();
+    moved = true;
+  }
+  if (!moved && keys_waiting() == 0) {
+    if (waiting && timed_keys_.empty())
+      throw ScriptExhausted("the program waits for a key the script does not give");
+    idle_pass();
+  }
+}
+
+void ScriptedMachine::idle_pass() {
+  ticks_ += idle_step;
+  if (++idle_polls_ > idle_limit) throw ScriptExhausted("the program polled without end");
+}
+
+std::optional<pc::DiskFault> ScriptedMachine::disk_fault(const std::string& host_path) {
+  for (const auto& [prefix, fault] : faults_)
+    if (host_path.compare(0, prefix.size(), prefix) == 0) return fault;
+  return std::nullopt;
+}
+
+uint8_t ScriptedMachine::default_critical_answer(uint16_t, uint16_t) {
+  ++prompts_;
+  return 3;
+}
+
+std::string ScriptedMachine::row_text(int row) const {
+  auto* self = const_cast<ScriptedMachine*>(this);
+  const uint8_t* s = self->text_screen() + (row - 1) * pc::screen_columns * 2;
+  std::string text;
+  for (int c = 0; c < pc::screen_columns; ++c) text += static_cast<char>(s[c * 2]);
+  return text;
+}
+
+uint8_t ScriptedMachine::attribute_at(int row, int column) const {
+  auto* self = const_cast<ScriptedMachine*>(this);
+  return self->text_screen()[((row - 1) * pc::screen_columns + (column - 1)) * 2 + 1];
+}
+
+char ScriptedMachine::char_at(int row, int column) const {
+  auto* self = const_cast<ScriptedMachine*>(this);
+  return static_cast<char>(self->text_screen()[((row - 1) * pc::screen_columns + (column - 1)) * 2]);
+}
+
+uint8_t ScriptedMachine::in(uint16_t port) {
+  (void)port;
+  return 0xFF;
+}
+
+void ScriptedMachine::out(uint16_t port, uint8_t value) {
+  (void)port;
+  (void)value;
+}
+
+std::string ScriptedMachine::environment(const std::string& name) const {
+  auto it = env_.find(name);
+  return it == env_.end() ? std::string() : it->second;
+}
+
+pc::ShellResult ScriptedMachine::run_command_interpreter() {
+  std::string shell = environment("COMSPEC");
+  shell_runs.push_back(shell.empty() ? "COMMAND.COM" : shell);
+  return shell_answer;
+}
+
+}  // namespace support
