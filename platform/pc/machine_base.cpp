@@ -121,6 +121,21 @@ void MachineBase::video_service(const Registers& in, Registers& out) {
     case 0x0E:  // teletype output
       teletype(in.al());
       break;
+    case 0x12:  // alternate select: BL=10h asks for the EGA information
+      if (in.bl() == 0x10 && adapter.ega_info) {
+        out.set_bh(adapter.ega_mode);
+        out.set_bl(adapter.ega_memory);
+        out.set_cl(adapter.ega_switches);
+        out.set_ch(0);
+      }
+      break;
+    case 0x1A:  // display combination code
+      if (in.al() == 0x00 && adapter.display_combination) {
+        out.set_al(0x1A);
+        out.set_bl(adapter.display_code);
+        out.set_bh(0);
+      }
+      break;
     default: other_interrupt(0x10, in, out); break;
   }
 }
@@ -153,6 +168,59 @@ void MachineBase::keyboard_service(const Registers& in, Registers& out) {
   }
 }
 
+// ---------------------------------------------------------------- probes and releases
+
+void MachineBase::other_interrupt(uint8_t vector, const Registers& in, Registers& out) {
+  switch (vector) {
+    case 0x14:  // FOSSIL driver
+      if (!probes.fossil) break;
+      if (in.ah() == 0x04) {
+        out.ax = 0x1954;
+        out.bx = 0x100F;
+      } else if (in.ah() == 0x09) {
+        ++service_counts["fossil-purge-out"];
+      } else if (in.ah() == 0x0A) {
+        ++service_counts["fossil-purge-in"];
+      }
+      break;
+    case 0x15:
+      if (in.ax == 0x1022) {  // DESQview version
+        out.bx = probes.desqview_version_bx;
+      } else if (in.ax == 0x1000) {  // DESQview: give up the time slice
+        ++service_counts["int15-1000"];
+        idle_release();
+      }
+      break;
+    case 0x28:  // DOS idle
+      ++service_counts["int28"];
+      idle_release();
+      break;
+    case 0x2F:
+      if (in.ax == 0x1600) {  // Windows enhanced-mode check
+        out.set_al(probes.windows_al);
+      } else if (in.ax == 0x1680) {  // release the current time slice
+        ++service_counts["int2f-1680"];
+        out.set_al(0);
+        idle_release();
+      }
+      break;
+    case 0x38:  // PC-MOS services
+      ++service_counts["int38"];
+      if (in.ax == 0x0703) idle_release();
+      break;
+    default: break;
+  }
+}
+
+uint8_t MachineBase::status_port(uint16_t port) {
+  // The status bits change from one read to the next, so a loop that waits
+  // for a change (a retrace, the Hercules bit) always sees one.
+  const bool phase = (++status_reads_ & 1) != 0;
+  if (port == 0x3BA) return static_cast<uint8_t>(adapter.hercules && phase ? 0x80 : 0x00);
+  if (port == 0x3DA) return static_cast<uint8_t>(phase ? 0x09 : 0x00);
+  return 0xFF;
+}
+
 // ---------------------------------------------------------------- DOS
 
 void MachineBase::dos_service(const Registers& in, Registers& out) {
@@ -161,6 +229,20 @@ void MachineBase::dos_service(const Registers& in, Registers& out) {
       out.ax = dos_version();
       out.bx = 0;
       out.cx = 0;
+      break;
+    case 0x2B:  // set date; with the DESQview signature, DESQview's own calls
+      if (in.cx == 0x4445 && in.dx == 0x5351) {
+        if (in.al() == 0x01) out.bx = probes.desqview_dos_bx;
+        if (in.al() == 0x02 && probes.desqview_dos_bx != 0) out.dx = probes.desqview_buffer;
+        if (in.al() == 0x05) ++service_counts["int21-2b05"];
+      }
+      break;
+    case 0xDC:  // network station number
+      out.set_al(static_cast<uint8_t>(probes.network_al));
+      break;
+    case 0xE4:  // DoubleDOS status (E400h); other E4h functions are DoubleDOS services
+      if (in.al() == 0x00) out.set_al(probes.doubledos_al);
+      else ++service_counts["doubledos"];
       break;
     case 0x59:  // extended error: AX code, BH class, BL suggested action, CH locus
       out.ax = extended_error_;

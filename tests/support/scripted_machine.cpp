@@ -62,10 +62,14 @@ char ScriptedMachine::char_at(int row, int column) const {
   return static_cast<char>(self->text_screen()[((row - 1) * pc::screen_columns + (column - 1)) * 2]);
 }
 
-uint8_t ScriptedMachine::in(uint16_t port) {
-  (void)port;
-  return 0xFF;
+void ScriptedMachine::interrupt(uint8_t vector, const pc::Registers& in, pc::Registers& out) {
+  interrupt_log.push_back(InterruptCall{vector, in});
+  out = in;
+  if (answer && answer(vector, in, out)) return;
+  MachineBase::interrupt(vector, in, out);
 }
+
+uint8_t ScriptedMachine::in(uint16_t port) { return status_port(port); }
 
 void ScriptedMachine::out(uint16_t port, uint8_t value) {
   (void)port;

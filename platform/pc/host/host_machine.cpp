@@ -61,10 +61,7 @@ uint32_t HostMachine::clock_ticks() {
   return ticks_from_seconds_of_day(seconds);
 }
 
-uint8_t HostMachine::in(uint16_t port) {
-  (void)port;
-  return 0xFF;
-}
+uint8_t HostMachine::in(uint16_t port) { return status_port(port); }
 
 void HostMachine::out(uint16_t port, uint8_t value) {
   (void)port;

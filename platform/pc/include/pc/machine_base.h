@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,29 @@ struct BiosKey {
 struct DiskFault {
   uint8_t critical_code = 2;      // drive not ready
   uint16_t extended_error = 21;   // 13h + the critical code
+};
+
+// How the display adapter answers the video BIOS and its status ports.
+struct AdapterAnswers {
+  bool display_combination = true;  // INT 10h 1A00h supported (AL = 1Ah)
+  uint8_t display_code = 0x08;      // BL of 1A00h: 08h VGA colour, 07h VGA mono, 0Bh MCGA mono ...
+  bool ega_info = true;             // INT 10h 12h BL=10h answers (BL changed)
+  uint8_t ega_mode = 0;             // BH of 12h: 0 colour, 1 monochrome
+  uint8_t ega_switches = 0x09;      // CL of 12h
+  uint8_t ega_memory = 0x03;        // BL of 12h
+  bool hercules = false;            // bit 7 of port 3BAh toggles
+};
+
+// The answers of the probes for the environment: multitaskers, DESQview, the
+// FOSSIL driver, the network. The defaults are a plain PC with none of them.
+struct ProbeAnswers {
+  uint8_t windows_al = 0;             // INT 2Fh 1600h: AL, 0 = no enhanced-mode Windows
+  uint16_t desqview_version_bx = 0;   // INT 15h 1022h: BX, 0 = no DESQview
+  uint8_t doubledos_al = 0;           // INT 21h E400h: AL, 0 = no DoubleDOS
+  uint16_t desqview_dos_bx = 0;       // INT 21h 2B01h with the DESQview signature: BX
+  uint16_t desqview_buffer = 0xB800;  // INT 21h 2B02h: DX, the video buffer segment
+  bool fossil = false;                // INT 14h 04h answers AX = 1954h
+  uint16_t network_al = 0;            // INT 21h DC00h: AL, the station number
 };
 
 class MachineBase : public Machine {
@@ -62,6 +86,12 @@ class MachineBase : public Machine {
   int cursor_column() { return peek8(bios_data_segment, 0x50); }
   uint16_t extended_error() const { return extended_error_; }
 
+  AdapterAnswers adapter;
+  ProbeAnswers probes;
+  // How often each time-slice release and FOSSIL call was made, by name
+  // ("int28", "int2f-1680", "int15-1000", "doubledos", "int38", "fossil-purge-in" ...).
+  std::map<std::string, int> service_counts;
+
   // The BIOS keyboard buffer; the machine's key source fills it.
   void push_key(BiosKey key) { keys_.push_back(key); }
   size_t keys_waiting() const { return keys_.size(); }
@@ -95,12 +125,13 @@ class MachineBase : public Machine {
   // Keyboard: bring newly typed keys into the buffer; `waiting` is true when
   // the program is about to block on an empty buffer.
   virtual void poll_keyboard(bool waiting) { (void)waiting; }
-  // The services not served here (probes, idle, ports) are the machines' own.
-  virtual void other_interrupt(uint8_t vector, const Registers& in, Registers& out) {
-    (void)vector;
-    (void)in;
-    (void)out;
-  }
+  // A time-slice release was asked for: the host blocks until input or about
+  // a tick passes; the scripted machine lets its clock move.
+  virtual void idle_release() {}
+  // The services not served above (probes, releases, FOSSIL).
+  virtual void other_interrupt(uint8_t vector, const Registers& in, Registers& out);
+  // Ports 3BAh and 3DAh: Hercules status bit 7, retrace bits 0 and 3 from the clock.
+  uint8_t status_port(uint16_t port);
 
   // INT 10h, on the text screen in memory.
   void video_service(const Registers& in, Registers& out);
@@ -129,6 +160,7 @@ class MachineBase : public Machine {
   TransferArea* transfer_area_ = nullptr;
   CriticalErrorHandler critical_handler_ {};
   uint16_t extended_error_ = 0;
+  uint32_t status_reads_ = 0;
 };
 
 }  // namespace pc

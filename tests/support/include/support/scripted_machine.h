@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,16 @@ class ScriptedMachine : public pc::MachineBase {
   std::vector<std::string> shell_runs;  // each run of the command interpreter, by name
   pc::ShellResult shell_answer {true, 0};
 
+  // --- interrupts: every one the program issues, in order; a test may answer any itself
+  struct InterruptCall {
+    uint8_t vector;
+    pc::Registers in;
+  };
+  std::vector<InterruptCall> interrupt_log;
+  // Returns true when it answered the call (filling `out`); else the machine does.
+  std::function<bool(uint8_t vector, const pc::Registers& in, pc::Registers& out)> answer;
+  void interrupt(uint8_t vector, const pc::Registers& in, pc::Registers& out) override;
+
   // --- the screen
   std::string row_text(int row) const;  // row 1 to 25, 80 characters
   uint8_t attribute_at(int row, int column) const;  // 1-based
@@ -75,6 +86,7 @@ class ScriptedMachine : public pc::MachineBase {
   uint8_t default_critical_answer(uint16_t ax, uint16_t di) override;
   void console_echo(const std::string& text) override { console_output += text; }
   void poll_keyboard(bool waiting) override;
+  void idle_release() override { idle_pass(); }
 
   // Time passes on an idle poll; a script with nothing left to come ends the test.
   void idle_pass();
