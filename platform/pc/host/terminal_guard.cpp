@@ -1,0 +1,98 @@
+#include "pc/terminal_guard.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// A fixed table, so the signal handler touches no allocator.
+struct Saved {
+  std::atomic<int> fd {-1};
+  termios settings {};
+  char farewell[64] {};
+  std::atomic<bool> valid {false};
+};
+constexpr int max_saved = 8;
+Saved saved[max_saved];
+std::atomic<bool> hangup {false};
+std::atomic<bool> installed {false};
+
+void put_back(Saved& s) {
+  if (!s.valid.exchange(false)) return;
+  int fd = s.fd.load();
+  if (s.farewell[0]) {
+    ssize_t unused = ::write(fd, s.farewell, std::strlen(s.farewell));
+    (void)unused;
+  }
+  ::tcsetattr(fd, TCSADRAIN, &s.settings);
+  s.fd.store(-1);
+}
+
+void restore_all() {
+  for (auto& s : saved) put_back(s);
+}
+
+extern "C" void on_terminate(int sig) {
+  restore_all();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+extern "C" void on_hangup(int) { hangup.store(true); }
+
+}  // namespace
+
+void install_signal_handlers() {
+  if (installed.exchange(true)) return;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_terminate;
+  ::sigaction(SIGINT, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_handler = on_hangup;
+  ::sigaction(SIGHUP, &sa, nullptr);
+  // A write to a line whose far side has gone must fail with EPIPE/EIO, not kill us.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::atexit(restore_all);
+}
+
+bool remember_terminal(int fd) {
+  termios t {};
+  if (::tcgetattr(fd, &t) != 0) return false;
+  for (auto& s : saved)
+    if (s.valid.load() && s.fd.load() == fd) return true;  // the first settings found stay
+  for (auto& s : saved) {
+    int expected = -1;
+    if (s.fd.compare_exchange_strong(expected, fd)) {
+      s.settings = t;
+      s.farewell[0] = 0;
+      s.valid.store(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void restore_terminal(int fd) {
+  for (auto& s : saved)
+    if (s.valid.load() && s.fd.load() == fd) put_back(s);
+}
+
+void set_terminal_farewell(int fd, const char* text) {
+  for (auto& s : saved)
+    if (s.valid.load() && s.fd.load() == fd) {
+      std::strncpy(s.farewell, text, sizeof s.farewell - 1);
+      s.farewell[sizeof s.farewell - 1] = 0;
+    }
+}
+
+bool hangup_received() { return hangup.load(); }
+void clear_hangup() { hangup.store(false); }
+
+}  // namespace pc

@@ -1,0 +1,31 @@
+// Terminal settings put back on every way out. A descriptor whose settings
+// were remembered gets them back when it is restored, at normal exit, and
+// from the handler of SIGINT and SIGTERM, which then end the process as the
+// signal would have. SIGHUP does not end the process: it is recorded, and the
+// program sees it as the line or the terminal going away.
+#pragma once
+
+namespace pc {
+
+// Installs the handlers once; later calls do nothing.
+void install_signal_handlers();
+
+// Saves the settings of `fd` (a terminal) so that they are put back on every
+// way out. Returns false when `fd` is not a terminal.
+bool remember_terminal(int fd);
+
+// Puts back what remember_terminal saved for `fd`, now, and forgets it.
+void restore_terminal(int fd);
+
+// Text written to `fd` when its settings are put back (for example the
+// sequences that show the cursor and reset colours on the sysop's screen).
+// At most 63 bytes; the text is copied.
+void set_terminal_farewell(int fd, const char* text);
+
+// True once SIGHUP has arrived.
+bool hangup_received();
+
+// For tests: forget a recorded SIGHUP.
+void clear_hangup();
+
+}  // namespace pc
