@@ -63,7 +63,7 @@ char ScriptedMachine::char_at(int row, int column) const {
 }
 
 void ScriptedMachine::interrupt(uint8_t vector, const pc::Registers& in, pc::Registers& out) {
-  interrupt_log.push_back(InterruptCall{vector, in});
+  if (log_interrupts) interrupt_log.push_back(InterruptCall{vector, in});
   out = in;
   if (answer && answer(vector, in, out)) return;
   MachineBase::interrupt(vector, in, out);

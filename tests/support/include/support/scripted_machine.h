@@ -61,6 +61,7 @@ class ScriptedMachine : public pc::MachineBase {
     pc::Registers in;
   };
   std::vector<InterruptCall> interrupt_log;
+  bool log_interrupts = true;  // off for long runs (fuzzing, benchmarks)
   // Returns true when it answered the call (filling `out`); else the machine does.
   std::function<bool(uint8_t vector, const pc::Registers& in, pc::Registers& out)> answer;
   void interrupt(uint8_t vector, const pc::Registers& in, pc::Registers& out) override;
