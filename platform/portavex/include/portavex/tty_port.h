@@ -1,0 +1,97 @@
+// The serial-port kit over a Linux tty or pty. Port n opens the device named
+// by COM<n> in the environment (else /dev/ttyS<n-1>); COM<n>=stdio makes the
+// program's standard input and output the line, as a board hands a door its
+// caller on a pty. A port with no device behind it behaves as a PC whose UART
+// is missing: sends go nowhere, nothing arrives, the carrier reads present.
+// The far side closing, end of file, EIO and SIGHUP are the carrier dropping;
+// once lost it stays lost.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "portavex/line_settings.h"
+#include "portavex/port_device.h"
+#include "portavex/receive_buffer.h"
+#include "portavex/serial_port.h"
+
+namespace portavex {
+
+struct TtyPortOptions {
+  // Reads COM1 to COM4; unset, every port falls back to /dev/ttyS<n-1>.
+  EnvironmentLookup environment;
+  // Called in stdio mode before the line's settings are touched, so the
+  // owner can first give back the terminal it holds as the local screen.
+  std::function<void()> on_stdio_line;
+  // The program's standard input and output in stdio mode.
+  int stdio_input_fd = 0;
+  int stdio_output_fd = 1;
+  // A send that finds the line taking no byte for this long gives up the
+  // rest; later sends give up at once until the line takes bytes again.
+  std::chrono::milliseconds send_stall_limit {30'000};
+};
+
+class TtyPort final : public SerialPort {
+ public:
+  explicit TtyPort(TtyPortOptions options);
+  ~TtyPort() override;
+  TtyPort(const TtyPort&) = delete;
+  TtyPort& operator=(const TtyPort&) = delete;
+
+  void serial_open(int16_t port, uint16_t& irq, int16_t data_bits, int16_t parity, int32_t baud,
+                   int16_t handshake, int16_t use_fossil) override;
+  void serial_set_carrier_watch(int16_t mode) override;
+  void serial_send_text(const std::string& text) override;
+  int16_t serial_bytes_waiting() override;
+  int16_t serial_read_byte() override;  // -1 when nothing waits
+  int16_t serial_carrier_lost() override;
+  void serial_set_dtr(int16_t flag) override;
+  void serial_discard_input() override;
+  void serial_close() override;
+
+  // False when no device stands behind the port (none named, or it could not be opened).
+  bool has_device() const { return in_fd_ >= 0; }
+  // The device opened: its path, "stdio", or empty.
+  const std::string& device_name() const { return device_name_; }
+  // The descriptor a byte from the caller arrives on, for an idle wait to wake on; -1 without a device.
+  int fd_for_input() const { return in_fd_; }
+
+ private:
+  struct HeldFd {
+    int fd = -1;
+    int flags = 0;
+    bool flags_changed = false;
+    bool terminal = false;
+    bool remembered = false;
+    termios found {};
+  };
+
+  void open_path(const std::string& path, const LineFormat& format);
+  void open_stdio(const LineFormat& format);
+  void hold(int fd, const LineFormat& format, bool make_nonblocking);
+  void give_back(HeldFd& held);
+  void check_carrier();
+  bool line_has_hung_up() const;
+  bool pump_input();
+  bool wait_writable(std::chrono::steady_clock::time_point stall_start);
+
+  TtyPortOptions options_;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  bool owns_fd_ = false;
+  bool in_is_terminal_ = false;
+  std::string device_name_;
+  std::vector<HeldFd> held_;
+  bool modem_lines_ = false;
+  bool carrier_watch_ = false;
+  bool carrier_lost_ = false;
+  bool line_dead_ = false;  // writes fail: nothing more can leave
+  bool stalled_ = false;
+  ReceiveBuffer received_;
+};
+
+}  // namespace portavex

@@ -1,0 +1,131 @@
+// Bytes both ways and the carrier. Nothing here blocks: reads take what has
+// arrived, and a send waits only in short slices, looking at the carrier
+// between them.
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "pc/terminal_guard.h"
+#include "portavex/tty_port.h"
+
+namespace portavex {
+namespace {
+
+constexpr std::chrono::milliseconds send_slice {100};
+// Bounds the reads a discard makes on a line that is no terminal.
+constexpr int discard_reads = 16;
+
+bool hung_up(int fd) {
+  pollfd p {fd, 0, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+bool temporary(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+void TtyPort::serial_send_text(const std::string& text) {
+  if (out_fd_ < 0 || line_dead_) return;
+  const char* next = text.data();
+  size_t left = text.size();
+  auto stall_start = std::chrono::steady_clock::now();
+  while (left > 0) {
+    if (carrier_watch_ && serial_carrier_lost()) return;
+    ssize_t n = ::write(out_fd_, next, left);
+    if (n > 0) {
+      next += n;
+      left -= static_cast<size_t>(n);
+      stalled_ = false;
+      stall_start = std::chrono::steady_clock::now();
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_writable(stall_start)) return;
+    } else {
+      // EIO once a pty's far side has closed, EPIPE on a pipe: the caller is gone.
+      line_dead_ = carrier_lost_ = true;
+      return;
+    }
+  }
+}
+
+// Waits one slice for room; false when the send should give up the rest.
+bool TtyPort::wait_writable(std::chrono::steady_clock::time_point stall_start) {
+  auto waited = std::chrono::steady_clock::now() - stall_start;
+  if (stalled_ || waited >= options_.send_stall_limit) {
+    stalled_ = true;
+    return false;
+  }
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(options_.send_stall_limit - waited);
+  pollfd p {out_fd_, POLLOUT, 0};
+  ::poll(&p, 1, static_cast<int>(std::min(left, send_slice).count()) + 1);
+  return true;
+}
+
+int16_t TtyPort::serial_bytes_waiting() {
+  if (in_fd_ < 0) return 0;
+  if (received_.empty()) pump_input();
+  return static_cast<int16_t>(std::min<size_t>(received_.size(), INT16_MAX));
+}
+
+int16_t TtyPort::serial_read_byte() {
+  if (in_fd_ < 0) return -1;
+  if (received_.empty()) pump_input();
+  return received_.pop();
+}
+
+// Reads what has arrived into the buffer; true when bytes came.
+bool TtyPort::pump_input() {
+  if (received_.free_space() == 0) return false;
+  pollfd p {in_fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & POLLNVAL) {
+    carrier_lost_ = line_dead_ = true;
+    return false;
+  }
+  std::array<uint8_t, ReceiveBuffer::capacity> chunk;
+  ssize_t n = ::read(in_fd_, chunk.data(), received_.free_space());
+  if (n > 0) received_.push(chunk.data(), static_cast<size_t>(n));
+  // End of file or an error on the line is the far side gone, never a reason to stop.
+  if (n == 0 || (n < 0 && !temporary(errno))) carrier_lost_ = true;
+  if (p.revents & (POLLHUP | POLLERR)) carrier_lost_ = true;
+  return n > 0;
+}
+
+int16_t TtyPort::serial_carrier_lost() {
+  if (in_fd_ < 0) return 0;
+  if (!carrier_lost_) check_carrier();
+  return carrier_lost_ ? 1 : 0;
+}
+
+void TtyPort::check_carrier() {
+  if (line_dead_ || pc::hangup_received() || line_has_hung_up()) {
+    carrier_lost_ = true;
+    return;
+  }
+  int bits = 0;
+  if (modem_lines_ && ::ioctl(out_fd_, TIOCMGET, &bits) == 0 && !(bits & TIOCM_CD)) carrier_lost_ = true;
+}
+
+bool TtyPort::line_has_hung_up() const {
+  return hung_up(in_fd_) || (out_fd_ != in_fd_ && hung_up(out_fd_));
+}
+
+void TtyPort::serial_discard_input() {
+  received_.clear();
+  if (in_fd_ < 0) return;
+  if (in_is_terminal_) {
+    ::tcflush(in_fd_, TCIFLUSH);
+    return;
+  }
+  for (int i = 0; i < discard_reads && pump_input(); ++i) received_.clear();
+  received_.clear();
+}
+
+}  // namespace portavex

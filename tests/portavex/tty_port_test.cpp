@@ -1,0 +1,247 @@
+#include "portavex/tty_port.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "pc/terminal_guard.h"
+#include "port_fixture.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+using namespace porttest;
+using support::PtyPair;
+
+TEST(TtyPort, GivenCookedPtyWhenOpenedThenEveryByteValueCrossesBothWaysUnchanged) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  ASSERT_TRUE(port.has_device());
+
+  pair.write(all_byte_values());
+  EXPECT_EQ(read_through(port, 256), all_byte_values());
+
+  port.serial_send_text(all_byte_values());
+  EXPECT_EQ(pair.read_exactly(256, 3s), all_byte_values());
+}
+
+TEST(TtyPort, GivenCookedPtyWhenCallerTypesThenNothingIsEchoedAndCrStaysCr) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+
+  pair.write("ab\r\n");
+  EXPECT_EQ(read_through(port, 4), "ab\r\n");
+  EXPECT_EQ(pair.read_available(100ms), "");  // no echo
+
+  port.serial_send_text("line\r\nnext\n");
+  EXPECT_EQ(pair.read_exactly(11, 3s), "line\r\nnext\n");  // LF not turned into CR LF
+}
+
+TEST(TtyPort, WhileOpenTheLineIsRawAndAfterCloseItsSettingsAreBackExactly) {
+  PtyPair pair;
+  termios before = pair.line_settings();
+  ASSERT_TRUE(before.c_lflag & ECHO);  // a fresh pty is cooked, as a board hands it over
+  {
+    portavex::TtyPort port(options_for(pair.slave_path()));
+    open_port(port);
+    termios raw = pair.line_settings();
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+    EXPECT_EQ(raw.c_cc[VMIN], 0);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_EQ(cfgetospeed(&raw), cfgetospeed(&before));  // baud 0 keeps the speed
+    port.serial_close();
+    expect_same_settings(pair.line_settings(), before);
+  }
+  expect_same_settings(pair.line_settings(), before);
+}
+
+TEST(TtyPort, GivenNonZeroBaudWhenOpenedThenTheLineRunsAtThatSpeed) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  uint16_t irq = 7;
+  port.serial_open(1, irq, 0, 0, 9600, 0, 0);
+  termios t = pair.line_settings();
+  EXPECT_EQ(cfgetospeed(&t), B9600);
+  EXPECT_EQ(irq, 7);  // a tty has no interrupt line to report
+}
+
+struct FlowCase {
+  int16_t handshake;
+  bool xon_xoff;
+  bool rts_cts;
+};
+
+class TtyPortFlow : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(TtyPortFlow, HandshakeSetsTheLinesFlowControlBits) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port, 1, GetParam().handshake);
+  termios t = pair.line_settings();
+  EXPECT_EQ((t.c_iflag & IXON) != 0, GetParam().xon_xoff);
+  EXPECT_EQ((t.c_iflag & IXOFF) != 0, GetParam().xon_xoff);
+  EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, GetParam().rts_cts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshakes, TtyPortFlow,
+                         ::testing::Values(FlowCase {0, false, false}, FlowCase {1, true, false},
+                                           FlowCase {2, false, true}, FlowCase {3, true, true}));
+
+TEST(TtyPort, GivenOpenLineWhenCallerHangsUpThenCarrierIsLostAndStaysLost) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  EXPECT_EQ(port.serial_carrier_lost(), 0);
+
+  pair.close_caller();
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  EXPECT_EQ(port.serial_bytes_waiting(), 0);
+  port.serial_send_text("nobody hears this");
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  port.serial_close();
+}
+
+TEST(TtyPort, GivenCarrierLostWhileReadingThenBytesAlreadyReceivedStillRead) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  pair.write("xy");
+  ASSERT_EQ(wait_for_bytes(port, 2), 2);
+  pair.close_caller();
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  EXPECT_EQ(port.serial_read_byte(), 'x');
+  EXPECT_EQ(port.serial_read_byte(), 'y');
+  EXPECT_EQ(port.serial_read_byte(), -1);
+}
+
+TEST(TtyPort, GivenCarrierWatchWhenCallerHangsUpDuringAFullBufferThenSendGivesUp) {
+  PtyPair pair;
+  auto options = options_for(pair.slave_path());
+  options.send_stall_limit = std::chrono::hours(1);  // only the carrier can end this send
+  portavex::TtyPort port(options);
+  open_port(port);
+  port.serial_set_carrier_watch(1);
+
+  std::thread caller([&pair] {
+    std::this_thread::sleep_for(100ms);
+    pair.close_caller();
+  });
+  port.serial_send_text(std::string(1 << 20, 'z'));  // far more than a pty holds
+  caller.join();
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+}
+
+TEST(TtyPort, GivenCarrierWatchWhenSighupArrivesDuringAFullBufferThenSendGivesUp) {
+  pc::install_signal_handlers();
+  PtyPair pair;  // the caller stays, reading nothing: only the hang-up can end this send
+  auto options = options_for(pair.slave_path());
+  options.send_stall_limit = std::chrono::minutes(1);
+  portavex::TtyPort port(options);
+  open_port(port);
+  port.serial_set_carrier_watch(1);
+
+  std::thread board([] {
+    std::this_thread::sleep_for(100ms);
+    ::raise(SIGHUP);
+  });
+  auto start = std::chrono::steady_clock::now();
+  port.serial_send_text(std::string(1 << 20, 'z'));
+  auto took = std::chrono::steady_clock::now() - start;
+  board.join();
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  EXPECT_LT(took, std::chrono::seconds(30));  // not the stall limit
+  pc::clear_hangup();
+}
+
+TEST(TtyPort, GivenNoReaderWhenTheLineStallsThenSendGivesUpAndTheLineRecovers) {
+  PtyPair pair;
+  auto options = options_for(pair.slave_path());
+  options.send_stall_limit = 50ms;
+  portavex::TtyPort port(options);
+  open_port(port);
+  port.serial_set_carrier_watch(1);
+
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i) + ",";
+  port.serial_send_text(text);
+  port.serial_send_text("lost while stalled");
+  EXPECT_EQ(port.serial_carrier_lost(), 0);
+
+  std::string got = pair.read_available(1s);
+  ASSERT_LT(got.size(), text.size());
+  EXPECT_EQ(got, text.substr(0, got.size()));  // in order, nothing skipped
+  port.serial_send_text("after");
+  EXPECT_EQ(pair.read_exactly(5, 3s), "after");
+}
+
+TEST(TtyPort, DiscardInputDropsBothTheBufferAndWhatTheDeviceHolds) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  pair.write("abc");
+  ASSERT_EQ(wait_for_bytes(port, 3), 3);  // in the port's buffer
+  pair.write("def");
+  wait_kernel_queued(port.fd_for_input(), 3);  // still in the device
+  ASSERT_EQ(kernel_queued(port.fd_for_input()), 3);
+
+  port.serial_discard_input();
+  EXPECT_EQ(port.serial_bytes_waiting(), 0);
+  EXPECT_EQ(kernel_queued(port.fd_for_input()), 0);
+  pair.write("X");
+  EXPECT_EQ(read_through(port, 1), "X");
+}
+
+TEST(TtyPort, GivenAFloodFromTheCallerThenEveryByteArrivesInOrder) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  std::string flood;
+  for (int i = 0; i < 30000; ++i) flood += static_cast<char>('A' + i % 26 + (i / 26) % 2 * 32);
+  std::thread caller([&] { pair.write(flood); });
+  std::string got = read_through(port, flood.size());
+  caller.join();
+  EXPECT_EQ(got, flood);
+}
+
+TEST(TtyPort, DtrChangesOnAPtyAreHarmless) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  port.serial_set_dtr(0);
+  port.serial_set_dtr(1);
+  EXPECT_EQ(port.serial_carrier_lost(), 0);
+  port.serial_send_text("ok");
+  EXPECT_EQ(pair.read_exactly(2, 3s), "ok");
+}
+
+TEST(TtyPort, GivenSighupThenTheCarrierIsLostButAPortWithoutDeviceKeepsIt) {
+  pc::install_signal_handlers();
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  portavex::TtyPort none(options_for(""));
+  open_port(none, 0);
+  ::raise(SIGHUP);
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  EXPECT_EQ(none.serial_carrier_lost(), 0);
+  pc::clear_hangup();
+}
+
+TEST(TtyPort, CloseReleasesTheDeviceSoTheCallerSeesTheLineGo) {
+  PtyPair pair;
+  portavex::TtyPort port(options_for(pair.slave_path()));
+  open_port(port);
+  EXPECT_GE(port.fd_for_input(), 0);
+  port.serial_close();
+  EXPECT_FALSE(port.has_device());
+  EXPECT_EQ(port.fd_for_input(), -1);
+  pair.read_available(200ms);
+  EXPECT_TRUE(pair.line_closed());
+}
+
+}  // namespace
