@@ -230,9 +230,13 @@ uint16_t DosDisk::open(const std::string& dos_path, OpenMode mode, int16_t& hand
   uint16_t error = 0;
   auto host = resolve(dos_path, false, error);
   if (!host) return error;
-  if (is_directory(*host)) return dos_error::access_denied;
+  // Only ordinary files: a pipe or a device named like a data file would
+  // block the program or never end.
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0) return dos_error_from_errno(errno);
+  if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
   int flags = mode == OpenMode::read ? O_RDONLY : mode == OpenMode::write ? O_WRONLY : O_RDWR;
-  int fd = ::open(host->c_str(), flags | O_CLOEXEC);
+  int fd = ::open(host->c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return dos_error_from_errno(errno);
   handle = add_handle(fd, *host);
   return 0;

@@ -1,6 +1,9 @@
 #include "pc/dos_disk.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/scratch_dir.h"
 
@@ -57,6 +60,21 @@ TEST(DosDisk, WildcardsMatchCaseBlind) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(pc::DosDisk::wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosDisk, OpeningAPipeOrADirectoryIsRefusedInsteadOfBlocking) {
+  support::ScratchDir dir;
+  std::string fifo = dir.file("DOOR.SYS");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.file("SUB"));
+  pc::DosDisk disk(dir.path());
+  int16_t handle = -1;
+  EXPECT_EQ(disk.open("DOOR.SYS", pc::OpenMode::read, handle), pc::dos_error::access_denied);
+  EXPECT_EQ(disk.open("SUB", pc::OpenMode::read, handle), pc::dos_error::access_denied);
 }
 
 }  // namespace
