@@ -105,12 +105,19 @@ void MachineBase::video_service(const Registers& in, Registers& out) {
       cursor_start_ = in.ch();
       cursor_end_ = in.cl();
       break;
-    case 0x02:  // set cursor position (page 0 only)
-      set_cursor(in.dh(), in.dl());
+    case 0x02:  // set cursor position of page BH; page 0 is the one shown
+      if (in.bh() < 8) {
+        const auto at = static_cast<uint16_t>(bios::cursor_position + 2 * in.bh());
+        poke8(bios_data_segment, at, in.dl());
+        poke8(bios_data_segment, static_cast<uint16_t>(at + 1), in.dh());
+      }
       break;
-    case 0x03:  // read cursor position and shape
-      out.set_dh(static_cast<uint8_t>(cursor_row()));
-      out.set_dl(static_cast<uint8_t>(cursor_column()));
+    case 0x03:  // read cursor position of page BH, and the shape
+      if (in.bh() < 8) {
+        const uint32_t at = linear(bios_data_segment, static_cast<uint16_t>(bios::cursor_position + 2 * in.bh()));
+        out.set_dl(memory()[at]);
+        out.set_dh(memory()[at + 1]);
+      }
       out.set_ch(cursor_start_);
       out.set_cl(cursor_end_);
       break;

@@ -2,6 +2,15 @@
 
 namespace support {
 
+pc::BiosKey typed_key(char character) { return pc::typed_key(static_cast<uint8_t>(character)); }
+
+pc::BiosKey extended_key(uint8_t scan_code) { return pc::extended_key(scan_code); }
+
+pc::BiosKey alt_key(char character) {
+  if (auto key = pc::alt_key(static_cast<uint8_t>(character))) return *key;
+  throw std::invalid_argument(std::string("no Alt key for '") + character + "'");
+}
+
 ScriptedMachine::ScriptedMachine(std::string directory, bool monochrome)
     : MachineBase(std::move(directory), monochrome) {}
 
@@ -28,6 +37,13 @@ void ScriptedMachine::poll_keyboard(bool waiting) {
   }
 }
 
+uint32_t ScriptedMachine::clock_ticks() {
+  const uint32_t ticks = now();
+  if (last_tick_read_ == ticks) idle_pass();
+  last_tick_read_ = ticks;
+  return ticks;
+}
+
 void ScriptedMachine::idle_pass() {
   ticks_ += idle_step;
   if (++idle_polls_ > idle_limit) throw ScriptExhausted("the program polled without end");
@@ -50,6 +66,12 @@ std::string ScriptedMachine::row_text(int row) const {
   std::string text;
   for (int c = 0; c < pc::screen_columns; ++c) text += static_cast<char>(s[c * 2]);
   return text;
+}
+
+std::vector<std::string> ScriptedMachine::rows() const {
+  std::vector<std::string> all;
+  for (int row = 1; row <= pc::screen_rows; ++row) all.push_back(row_text(row));
+  return all;
 }
 
 uint8_t ScriptedMachine::attribute_at(int row, int column) const {

@@ -1,8 +1,8 @@
 #include "pc/host_machine.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -43,13 +43,26 @@ uint32_t ticks_from_seconds_of_day(double seconds) {
   return t % ticks_per_day;
 }
 
+int64_t monotonic_ms() {
+  timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 HostMachine::HostMachine(int argc, char** argv)
     : MachineBase(current_directory(), false),
       command_tail_(join_tail(argc, argv)),
       program_path_(own_path(argv)),
       output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {}
 
-HostMachine::~HostMachine() { std::fflush(stdout); }
+HostMachine::~HostMachine() {
+  std::fflush(stdout);
+  if (terminal_.screen()) {
+    present(true);
+    terminal_.write(terminal_farewell);
+  }
+  terminal_.give_back();
+}
 
 uint32_t HostMachine::clock_ticks() {
   timespec ts {};
@@ -61,11 +74,38 @@ uint32_t HostMachine::clock_ticks() {
   return ticks_from_seconds_of_day(seconds);
 }
 
-uint8_t HostMachine::in(uint16_t port) { return status_port(port); }
+void HostMachine::refresh_bios_data() {
+  MachineBase::refresh_bios_data();
+  // A tick read is a sync point, and a loop reading an unchanged count is waiting.
+  const auto bytes = memory().subspan(linear(bios_data_segment, bios_tick_count_offset), 4);
+  const uint32_t ticks = static_cast<uint32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)) |
+                         (static_cast<uint32_t>(bytes[3]) << 24);
+  const bool changed = ticks != last_tick_seen_;
+  last_tick_seen_ = ticks;
+  present(false);
+  // A count that moved is only time passing, not work: it neither lengthens
+  // nor ends the run of a loop that waits on it.
+  if (!changed) note_poll(false);
+}
+
+void HostMachine::interrupt(uint8_t vector, const Registers& in, Registers& out) {
+  // Any service but a keyboard poll is the program at work, not waiting.
+  const bool keyboard_poll = vector == 0x16 && (in.ah() == 0x01 || in.ah() == 0x02);
+  if (!keyboard_poll) pacer_.activity();
+  MachineBase::interrupt(vector, in, out);
+  if (vector == 0x10 && in.ah() == 0x02) present(false);  // the cursor was placed
+}
+
+uint8_t HostMachine::in(uint16_t port) {
+  const uint8_t value = status_port(port);
+  if (port == 0x3BA || port == 0x3DA) note_poll(false);  // a retrace or Hercules wait
+  return value;
+}
 
 void HostMachine::out(uint16_t port, uint8_t value) {
   (void)port;
   (void)value;
+  pacer_.activity();
 }
 
 std::string HostMachine::environment(const std::string& name) const {
@@ -73,36 +113,30 @@ std::string HostMachine::environment(const std::string& name) const {
   return v ? std::string(v) : std::string();
 }
 
-ShellResult HostMachine::run_command_interpreter() {
-  std::string shell = environment("COMSPEC");
-  if (shell.empty()) shell = environment("SHELL");
-  if (shell.empty()) shell = "/bin/sh";
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid < 0) return {};
-  if (pid == 0) {
-    execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return {};
-  return ShellResult{true, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+void HostMachine::sync() { present(false); }
+
+void HostMachine::add_wake_fd(int fd) {
+  if (fd >= 0 && std::find(wake_fds_.begin(), wake_fds_.end(), fd) == wake_fds_.end()) wake_fds_.push_back(fd);
+}
+
+void HostMachine::release_terminal() {
+  terminal_.release();
+  decoder_.reset();
 }
 
 void HostMachine::console_echo(const std::string& text) {
-  // On a terminal the text screen is what the sysop sees; elsewhere (a board's
-  // log) the text goes out as plain lines.
+  // On a terminal the presenter draws the text screen; a released terminal is
+  // the caller's line and gets nothing; elsewhere (a board's log) the text
+  // goes out as plain lines.
+  if (terminal_.released()) return;
+  if (output_is_terminal_) {
+    present(false);
+    return;
+  }
   std::string plain;
   for (char c : text)
     if (c != '\r') plain += c;
   std::fwrite(plain.data(), 1, plain.size(), stdout);
-  if (output_is_terminal_) std::fflush(stdout);
-}
-
-void HostMachine::console_echo_clear() {
-  if (output_is_terminal_) std::fputs("\x1b[H\x1b[2J", stdout);
 }
 
 }  // namespace pc

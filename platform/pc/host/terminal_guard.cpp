@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace pc {
 namespace {
@@ -30,7 +31,8 @@ void put_back(Saved& s) {
     ssize_t unused = ::write(fd, s.farewell, std::strlen(s.farewell));
     (void)unused;
   }
-  ::tcsetattr(fd, TCSADRAIN, &s.settings);
+  // At once: waiting for output to drain could hang on a line held off by flow control.
+  ::tcsetattr(fd, TCSANOW, &s.settings);
   s.fd.store(-1);
 }
 
@@ -46,6 +48,15 @@ extern "C" void on_terminate(int sig) {
 
 extern "C" void on_hangup(int) { hangup.store(true); }
 
+// An exception that escapes main ends the process without unwinding: the
+// terminal is put back first.
+std::terminate_handler previous_terminate = nullptr;
+void on_terminate_call() {
+  restore_all();
+  if (previous_terminate) previous_terminate();
+  std::abort();
+}
+
 }  // namespace
 
 void install_signal_handlers() {
@@ -60,6 +71,7 @@ void install_signal_handlers() {
   // A write to a line whose far side has gone must fail with EPIPE/EIO, not kill us.
   ::signal(SIGPIPE, SIG_IGN);
   std::atexit(restore_all);
+  previous_terminate = std::set_terminate(on_terminate_call);
 }
 
 bool remember_terminal(int fd) {

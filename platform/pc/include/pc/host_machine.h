@@ -1,42 +1,101 @@
 // The Linux machine: the clock is the host's local time, files are the host's
 // (relative to the current directory), the keyboard and screen are the
-// controlling terminal when standard output is one.
+// controlling terminal when standard input and output are one. The text
+// screen is drawn on the terminal at the sync points (keyboard polls, cursor
+// placement, tick reads, idle calls, sync(), the end); the terminal's keys
+// become BIOS keys; the time-slice releases and the busy-wait loops sleep.
 #pragma once
 
+#include <poll.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pc/host_terminal.h"
+#include "pc/key_decoder.h"
 #include "pc/machine_base.h"
+#include "pc/poll_pacer.h"
+#include "pc/screen_painter.h"
 
 namespace pc {
 
 class HostMachine : public MachineBase {
  public:
   HostMachine(int argc, char** argv);
+  // Draws the screen a last time and leaves it visible, the cursor below it,
+  // then gives the terminal back as it was found.
   ~HostMachine() override;
 
+  void interrupt(uint8_t vector, const Registers& in, Registers& out) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
 
   std::string command_tail() const override { return command_tail_; }
   std::string program_path() const override { return program_path_; }
   std::string environment(const std::string& name) const override;
+  // COMSPEC, else SHELL, else /bin/sh, on the terminal in its normal mode.
   ShellResult run_command_interpreter() override;
+  void sync() override;
 
   bool output_is_terminal() const { return output_is_terminal_; }
+  // Input on `fd` (the caller's line) ends an idle wait at once.
+  void add_wake_fd(int fd);
+  // For a board that hands the door its caller on standard input and output:
+  // the terminal's settings go back as they were found, and from now on
+  // nothing is drawn on it and no key is read from it; the text screen lives
+  // on in memory only.
+  void release_terminal();
+
+  // Keys held in the BIOS buffer at most; the rest wait in the terminal.
+  static constexpr size_t key_buffer_limit = 32;
+  // The wait of a time-slice release: about one tick.
+  static constexpr int release_wait_ms = 55;
+  // Draws closer together than this are put off.
+  static constexpr int paint_interval_ms = 20;
 
  protected:
   uint32_t clock_ticks() override;
+  void refresh_bios_data() override;
   void console_echo(const std::string& text) override;
-  void console_echo_clear() override;
+  void poll_keyboard(bool waiting) override;
+  void idle_release() override;
 
  private:
+  // The keyboard and the waits (host_keyboard.cpp).
+  bool read_keyboard();
+  void resolve_escape_wait();
+  void end_if_terminal_gone();
+  void wait_for_input(int timeout_ms);
+  void note_poll(bool found_something);
+  // The screen (host_screen.cpp).
+  void present(bool force);
+  ScreenView screen_view();
+
   std::string command_tail_;
   std::string program_path_;
   bool output_is_terminal_ = false;
+
+  HostTerminal terminal_;
+  KeyDecoder decoder_;
+  std::vector<BiosKey> decoded_;
+  int64_t last_key_byte_ms_ = 0;
+  bool terminal_gone_ = false;
+
+  ScreenPainter painter_;
+  int64_t last_paint_ms_ = -paint_interval_ms;
+  bool paint_pending_ = false;
+
+  PollPacer pacer_;
+  uint32_t last_tick_seen_ = 0xFFFFFFFFu;
+  std::vector<int> wake_fds_;
+  std::vector<pollfd> poll_set_;
 };
 
 // The ticks since local midnight for a time of day, at 1193182/65536 Hz.
 uint32_t ticks_from_seconds_of_day(double seconds);
+
+// Milliseconds of a steady clock, for the host's waits.
+int64_t monotonic_ms();
 
 }  // namespace pc

@@ -81,9 +81,10 @@ class MachineBase : public Machine {
   // The segment of the adapter's text screen (B800h colour, B000h monochrome).
   uint16_t text_segment() const { return monochrome_ ? mono_text_segment : colour_text_segment; }
   uint8_t* text_screen() { return at(text_segment(), 0); }
-  // The BIOS cursor of page 0, 0-based.
-  int cursor_row() { return peek8(bios_data_segment, 0x51); }
-  int cursor_column() { return peek8(bios_data_segment, 0x50); }
+  // The BIOS cursor of page 0, 0-based. Read from memory as it stands: the
+  // cursor is no live field, and reading it is no program's poll.
+  int cursor_row() { return memory()[linear(bios_data_segment, 0x51)]; }
+  int cursor_column() { return memory()[linear(bios_data_segment, 0x50)]; }
   uint16_t extended_error() const { return extended_error_; }
 
   AdapterAnswers adapter;
@@ -130,7 +131,8 @@ class MachineBase : public Machine {
   virtual void idle_release() {}
   // The services not served above (probes, releases, FOSSIL).
   virtual void other_interrupt(uint8_t vector, const Registers& in, Registers& out);
-  // Ports 3BAh and 3DAh: Hercules status bit 7, retrace bits 0 and 3 from the clock.
+  // Ports 3BAh and 3DAh: Hercules status bit 7, retrace bits 0 and 3, each
+  // toggling from one read to the next.
   uint8_t status_port(uint16_t port);
 
   // INT 10h, on the text screen in memory.

@@ -7,7 +7,8 @@
 
 namespace pc {
 
-// Installs the handlers once; later calls do nothing.
+// Installs the handlers once (signals, process exit, and an exception that
+// escapes main); later calls do nothing.
 void install_signal_handlers();
 
 // Saves the settings of `fd` (a terminal) so that they are put back on every

@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios_keys.h"
 #include "pc/machine_base.h"
 
 namespace support {
+
+// Keys as the BIOS buffers them, for scripts: a character with its key's scan
+// code (US layout); a key without a character (pc::scan names them); Alt with
+// a letter, a digit, "-" or "=" (character 0, the Alt scan code, Alt held).
+pc::BiosKey typed_key(char character);
+pc::BiosKey extended_key(uint8_t scan_code);
+pc::BiosKey alt_key(char character);  // throws std::invalid_argument for a character without one
 
 // Thrown when the program waits for a key the script never gives: a test
 // that would otherwise hang fails instead.
@@ -68,6 +76,7 @@ class ScriptedMachine : public pc::MachineBase {
 
   // --- the screen
   std::string row_text(int row) const;  // row 1 to 25, 80 characters
+  std::vector<std::string> rows() const;  // all 25 rows, row 1 first
   uint8_t attribute_at(int row, int column) const;  // 1-based
   char char_at(int row, int column) const;
   std::string console_output;  // everything written as ordinary console output
@@ -81,7 +90,9 @@ class ScriptedMachine : public pc::MachineBase {
   pc::ShellResult run_command_interpreter() override;
 
  protected:
-  uint32_t clock_ticks() override { return now(); }
+  // A read that finds the tick count unchanged is a poll that found nothing
+  // new: it lets time move, so a program spinning on the count moves on.
+  uint32_t clock_ticks() override;
   uint16_t dos_version() const override { return dos_version_; }
   std::optional<pc::DiskFault> disk_fault(const std::string& host_path) override;
   uint8_t default_critical_answer(uint16_t ax, uint16_t di) override;
@@ -98,6 +109,7 @@ class ScriptedMachine : public pc::MachineBase {
     uint32_t due;
   };
   uint64_t ticks_ = 0;
+  std::optional<uint32_t> last_tick_read_;
   uint64_t idle_polls_ = 0;
   std::deque<TimedKey> timed_keys_;
   std::map<std::string, pc::DiskFault> faults_;

@@ -1,0 +1,108 @@
+#include "pc/host_machine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "pc/program_end.h"
+#include "pc/terminal_guard.h"
+
+namespace pc {
+
+void HostMachine::poll_keyboard(bool waiting) {
+  terminal_.take();
+  end_if_terminal_gone();
+  if (waiting) {
+    present(true);
+    wait_for_input(release_wait_ms);
+  } else {
+    present(false);
+  }
+  const bool fresh = read_keyboard();
+  end_if_terminal_gone();
+  if (!waiting) note_poll(fresh || !keys_.empty());
+}
+
+void HostMachine::idle_release() {
+  terminal_.take();
+  present(false);
+  if (keys_.empty()) wait_for_input(release_wait_ms);
+  if (paint_pending_) present(false);
+  read_keyboard();
+}
+
+bool HostMachine::read_keyboard() {
+  terminal_.take();  // keys are read in raw mode only, unechoed
+  if (!terminal_.keyboard()) return false;
+  const size_t before = keys_.size();
+  char buffer[64];
+  while (keys_.size() < key_buffer_limit) {
+    pollfd p {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) break;
+    if ((p.revents & POLLIN) == 0) {
+      terminal_gone_ = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      break;
+    }
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n <= 0) {  // end of input or EIO: the terminal has hung up
+      terminal_gone_ = true;
+      break;
+    }
+    last_key_byte_ms_ = monotonic_ms();
+    decoded_.clear();
+    decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), decoded_);
+    for (const auto& key : decoded_) keys_.push_back(key);
+    if (static_cast<size_t>(n) < sizeof buffer) break;
+  }
+  resolve_escape_wait();
+  return keys_.size() > before;
+}
+
+void HostMachine::resolve_escape_wait() {
+  if (!decoder_.waiting_for_more() || monotonic_ms() - last_key_byte_ms_ < KeyDecoder::escape_wait_ms) return;
+  decoded_.clear();
+  decoder_.time_passed(decoded_);
+  for (const auto& key : decoded_) keys_.push_back(key);
+}
+
+void HostMachine::end_if_terminal_gone() {
+  if (terminal_.keyboard() && hangup_received()) terminal_gone_ = true;
+  if (!terminal_gone_) return;
+  // Nobody is left to see the screen or type: the program ends as at its own end.
+  terminal_.lose();
+  throw ProgramEnd{0};
+}
+
+void HostMachine::wait_for_input(int timeout_ms) {
+  poll_set_.clear();
+  if (terminal_.keyboard() && keys_.size() < key_buffer_limit) poll_set_.push_back({STDIN_FILENO, POLLIN, 0});
+  const size_t first_wake = poll_set_.size();
+  for (int fd : wake_fds_) poll_set_.push_back({fd, POLLIN, 0});
+  const int64_t now = monotonic_ms();
+  if (decoder_.waiting_for_more())
+    timeout_ms = static_cast<int>(std::clamp<int64_t>(last_key_byte_ms_ + KeyDecoder::escape_wait_ms - now, 0,
+                                                      timeout_ms));
+  if (paint_pending_)
+    timeout_ms = static_cast<int>(std::clamp<int64_t>(last_paint_ms_ + paint_interval_ms - now, 0, timeout_ms));
+  if (::poll(poll_set_.data(), poll_set_.size(), timeout_ms) <= 0) return;
+  // A line that has hung up would end every wait at once from now on; it has
+  // nothing more to bring, so it wakes no one any longer.
+  for (size_t i = first_wake; i < poll_set_.size(); ++i)
+    if (poll_set_[i].revents & (POLLHUP | POLLERR | POLLNVAL))
+      wake_fds_.erase(std::remove(wake_fds_.begin(), wake_fds_.end(), poll_set_[i].fd), wake_fds_.end());
+}
+
+void HostMachine::note_poll(bool found_something) {
+  if (found_something) {
+    pacer_.activity();
+    return;
+  }
+  if (const int sleep_ms = pacer_.empty_poll()) {
+    wait_for_input(sleep_ms);
+    read_keyboard();
+  }
+}
+
+}  // namespace pc

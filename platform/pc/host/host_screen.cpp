@@ -1,0 +1,26 @@
+#include "pc/host_machine.h"
+
+namespace pc {
+
+ScreenView HostMachine::screen_view() {
+  // Bit 5 of the cursor shape's start line hides the cursor (INT 10h 01h, CH = 20h).
+  return ScreenView{text_screen(), cursor_row(), cursor_column(), (cursor_start_ & 0x20) == 0};
+}
+
+void HostMachine::present(bool force) {
+  if (!terminal_.screen()) return;
+  const int64_t now = monotonic_ms();
+  if (!force && now - last_paint_ms_ < paint_interval_ms) {
+    paint_pending_ = true;
+    return;
+  }
+  terminal_.take();
+  paint_pending_ = false;
+  last_paint_ms_ = now;
+  const std::string bytes = painter_.paint(screen_view());
+  if (bytes.empty()) return;
+  pacer_.activity();  // the program changed the screen: it is not idle
+  terminal_.write(bytes);
+}
+
+}  // namespace pc
