@@ -253,6 +253,17 @@ uint16_t DosDisk::create(const std::string& dos_path, int16_t& handle) {
   return 0;
 }
 
+uint16_t DosDisk::create_new(const std::string& dos_path, int16_t& handle) {
+  uint16_t error = 0;
+  auto host = resolve(dos_path, true, error);
+  if (!host) return error;
+  // A case-blind match resolves to the existing name, so O_EXCL sees it too.
+  int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return dos_error_from_errno(errno);
+  handle = add_handle(fd, *host);
+  return 0;
+}
+
 uint16_t DosDisk::read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   auto it = files_.find(handle);

@@ -316,6 +316,11 @@ uint16_t MachineBase::create_file(const std::string& dos_path, int16_t& handle) 
   return fail(disk_.create(dos_path, handle));
 }
 
+uint16_t MachineBase::create_new_file(const std::string& dos_path, int16_t& handle) {
+  if (auto fault = fault_for(dos_path, true)) return meet_disk_fault(*fault);
+  return fail(disk_.create_new(dos_path, handle));
+}
+
 uint16_t MachineBase::read_file(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   if (auto path = disk_.handle_path(handle))

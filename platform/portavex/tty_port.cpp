@@ -47,6 +47,7 @@ void TtyPort::serial_open(int16_t port, uint16_t& /*irq*/, int16_t data_bits, in
     int bits = 0;
     modem_lines_ = ::ioctl(out_fd_, TIOCMGET, &bits) == 0;
   }
+  if (in_fd_ >= 0 && options_.on_input_fd) options_.on_input_fd(in_fd_);
 }
 
 // Only a character device is taken: a name from the environment must not

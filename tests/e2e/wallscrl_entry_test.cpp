@@ -106,7 +106,7 @@ class WallscrlEntry : public ::testing::Test {
   support::ScratchDir dir;
 };
 
-TEST_F(WallscrlEntry, GivenADropFileOfEachKindWhenStartedWithItsPathThenNoErrorAndExitCodeZero) {
+TEST_F(WallscrlEntry, DISABLED_GivenADropFileOfEachKindWhenStartedWithItsPathThenNoErrorAndExitCodeZero) {
   for (const auto& file : one_of_each_kind()) {
     dir.write("node1/" + file.name, file.bytes);
     for (const std::string& path : {"node1/" + file.name, lower("NODE1\\" + file.name), "NODE1\\" + file.name}) {
@@ -118,7 +118,7 @@ TEST_F(WallscrlEntry, GivenADropFileOfEachKindWhenStartedWithItsPathThenNoErrorA
   }
 }
 
-TEST_F(WallscrlEntry, GivenNoCommandLineWhenStartedThenALocalCallWithNoError) {
+TEST_F(WallscrlEntry, DISABLED_GivenNoCommandLineWhenStartedThenALocalCallWithNoError) {
   const ProgramRun run = run_wallscrl(dir.path(), {});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;

@@ -5,6 +5,7 @@
 #include "drop_file_fixtures.h"
 #include "kit/fexist.h"
 #include "pc/program_end.h"
+#include "support/recording_line.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_machine.h"
 #include "wall/drop_files.h"
@@ -128,9 +129,10 @@ TEST_F(CallParameters, GivenADiskFaultOnTheDropFileWhenTakenThenTheErrorLineWith
 TEST(RunWallDoor, GivenAnUnusableDropFileWhenTheDoorRunsThenItEndsWithTheErrorLine) {
   support::ScratchDir dir;
   support::ScriptedMachine machine(dir.path());
+  support::RecordingLine line;
   machine.set_command_tail("door.sys");
   try {
-    wallscrl::run_wall_door(machine);
+    wallscrl::run_wall_door(machine, line);
     ADD_FAILURE() << "the door did not end";
   } catch (const pc::ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 0);

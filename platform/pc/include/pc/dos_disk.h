@@ -47,6 +47,8 @@ class DosDisk {
   // Handle-based file access. Each returns 0 or a DOS error code.
   uint16_t open(const std::string& dos_path, OpenMode mode, int16_t& handle);
   uint16_t create(const std::string& dos_path, int16_t& handle);
+  // Like create, but fails with 80 when the file (matched case-blind) exists.
+  uint16_t create_new(const std::string& dos_path, int16_t& handle);
   uint16_t read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done);
   uint16_t write(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
   uint16_t close(int16_t handle);

@@ -150,6 +150,9 @@ class Machine {
   // Each returns 0 or a DOS error code; a failure also sets the extended error.
   virtual uint16_t open_file(const std::string& dos_path, OpenMode mode, int16_t& handle) = 0;
   virtual uint16_t create_file(const std::string& dos_path, int16_t& handle) = 0;
+  // DOS 5Bh: creates the file only when none of that name exists, else error
+  // 80 (file exists), so two programs never both take the same new name.
+  virtual uint16_t create_new_file(const std::string& dos_path, int16_t& handle) = 0;
   virtual uint16_t read_file(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) = 0;
   virtual uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) = 0;
   virtual uint16_t close_file(int16_t handle) = 0;

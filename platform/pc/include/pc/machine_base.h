@@ -67,6 +67,7 @@ class MachineBase : public Machine {
 
   uint16_t open_file(const std::string& dos_path, OpenMode mode, int16_t& handle) override;
   uint16_t create_file(const std::string& dos_path, int16_t& handle) override;
+  uint16_t create_new_file(const std::string& dos_path, int16_t& handle) override;
   uint16_t read_file(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& done) override;
   uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) override;
   uint16_t close_file(int16_t handle) override;

@@ -27,6 +27,9 @@ struct TtyPortOptions {
   // Called in stdio mode before the line's settings are touched, so the
   // owner can first give back the terminal it holds as the local screen.
   std::function<void()> on_stdio_line;
+  // Called once the line is open, with the descriptor a caller's byte
+  // arrives on, so an idle wait can wake on it.
+  std::function<void(int fd)> on_input_fd;
   // The program's standard input and output in stdio mode.
   int stdio_input_fd = 0;
   int stdio_output_fd = 1;

@@ -1,0 +1,120 @@
+// The door kit: everything a door asks of the caller's line, the local screen
+// and the supervision of the call, once start_kit has run. One object holds
+// the kit's state; its routines call each other freely (an output refreshes
+// the status area, a key wait serves the sysop's keys, any of them may end the
+// program through exit_to_bbs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/fexist.h"
+#include "kit/kit_state.h"
+#include "kit/kit_tables.h"
+#include "kit/local_terminal.h"
+#include "kit/supervisor_state.h"
+#include "pc/machine.h"
+#include "portavex/serial_port.h"
+
+namespace hatchtpl {
+
+class Kit {
+ public:
+  Kit(pc::Machine& machine, portavex::SerialPort& line, fexist::Fexist& files);
+
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  KitState& state() { return state_; }
+  LocalTerminal& local() { return local_; }
+  SupervisorState& supervisor() { return supervisor_; }
+  pc::Machine& machine() { return machine_; }
+  portavex::SerialPort& line() { return line_; }
+  fexist::Fexist& files() { return files_; }
+
+  // Clock seconds now (tick count / 18), as the call clock counts them:
+  // growing across midnight for the length of the call.
+  int32_t call_clock_now();
+
+  // --- start-up
+  void start_kit(const KitTexts& texts, const KitSettings& settings, int16_t& method,
+                 const int16_t& handshake, uint16_t& irq);
+  int16_t detect_network();
+
+  // --- caller output and colour
+  void write_text(const std::string& text);
+  void write_line(const std::string& text);
+  void send_and_show(const std::string& text);
+  void send_to_caller(const std::string& text);
+  void send_attention();
+  void set_attention_text(const int16_t& flag);
+  void clear_display();
+  void set_text_colour(const int16_t& fg, const int16_t& bg);
+  void reset_colour();
+  void move_cursor(const int16_t& row, const int16_t& col);
+  std::string centred_text(const std::string& text);
+  void cursor_left(const int16_t& n);
+  void cursor_right(const int16_t& n);
+  void send_backspaces(const int16_t& n);
+  void send_new_lines(const int16_t& n);
+  void draw_box(const int16_t& left, const int16_t& top, const int16_t& right, const int16_t& bottom,
+                const int16_t& style, const int16_t& shadow);
+  int16_t current_emulation();
+  void set_emulation(const int16_t& n);
+
+  // --- call clock, status area, inactivity
+  void start_call_clock();
+  void set_minutes_allowed(const int16_t& n);
+  int16_t minutes_left();
+  void set_inactivity_minutes(int16_t& n);
+  void update_status(const int16_t& mode);
+  void status_message(const std::string& text);
+  void clear_status_area();
+  void wait_for_input();
+  [[noreturn]] void time_limit_exit();
+
+  // --- key and line input
+  int16_t input_waiting();
+  std::string read_key_now();
+  std::string wait_key();
+  std::string read_key_translated();
+  void read_field(const std::string& prompt, std::string& result, const int16_t& fg, const int16_t& bg,
+                  int16_t& max_len);
+  void purge_input();
+  void purge_output();
+  int16_t wait_input_ticks(const int16_t& ticks);
+  std::string timed_response(const int16_t& count);
+  int16_t detect_rip();
+
+  // --- sysop keys, chat, DOS shell, hang-up, exits
+  void poll_sysop_keys();
+  void sysop_chat();
+  void on_chat_start();
+  void on_chat_end();
+  void hang_up();
+  [[noreturn]] void carrier_lost_exit();
+  [[noreturn]] void exit_to_bbs();
+  [[noreturn]] void fatal_exit(const std::string& message);
+
+  // --- display engine
+  void run_display(const std::string& source, int16_t& mode, std::string& keys);
+  void display_file(const std::string& path, const int16_t& flag);
+  void display_file_paged(const std::string& path, const int16_t& flag);
+  void display_art_file(const std::string& base, const std::string& keys, std::string& answer,
+                        const int16_t& flag);
+  void prompt_key_from_list(const std::string& prompt, std::string& keys, std::string& answer,
+                            const int16_t& flag);
+  void file_missing_notice();
+  void send_file_raw(const std::string& path);
+  std::string program_directory();
+
+ private:
+  pc::Machine& machine_;
+  portavex::SerialPort& line_;
+  fexist::Fexist& files_;
+  KitState state_;
+  LocalTerminal local_;
+  SupervisorState supervisor_;
+};
+
+}  // namespace hatchtpl

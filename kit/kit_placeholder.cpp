@@ -1,2 +1,0 @@
-// The kit library's first translation unit; the kit's modules join it.
-namespace kit {}

@@ -1,0 +1,102 @@
+#include "wall/item_reader.h"
+
+namespace wallscrl {
+namespace {
+
+constexpr int blank = ' ';
+constexpr int tab = '\t';
+constexpr int quote = '"';
+constexpr int comma = ',';
+constexpr int carriage_return = '\r';
+constexpr int line_feed = '\n';
+constexpr uint8_t end_of_file_mark = 26;
+
+}  // namespace
+
+ItemStatus ItemReader::read_item(std::string& item) {
+  item.clear();
+  if (at_end()) return error_ != 0 ? ItemStatus::failed : ItemStatus::past_end;
+  skip_blanks();
+  if (peek() == quote) {
+    advance();
+    read_quoted(item);
+  } else {
+    read_plain(item);
+  }
+  return error_ != 0 ? ItemStatus::failed : ItemStatus::read;
+}
+
+// Everything up to the closing quote (or the end of the file) is the item;
+// after it, blanks and one comma or line end belong to this item too.
+void ItemReader::read_quoted(std::string& item) {
+  for (int c = peek(); c >= 0 && c != quote; c = peek()) {
+    item += static_cast<char>(c);
+    advance();
+  }
+  if (peek() == quote) advance();
+  skip_blanks();
+  const int next = peek();
+  if (next == comma) {
+    advance();
+  } else if (next == carriage_return) {
+    advance();
+    if (peek() == line_feed) advance();
+  }
+}
+
+// Up to a comma, a line end or the end of the file. A line feed does not end
+// the item and is dropped, with a carriage return right after it.
+void ItemReader::read_plain(std::string& item) {
+  bool after_line_feed = false;
+  for (int c = peek(); c >= 0; c = peek()) {
+    advance();
+    if (c == comma) break;
+    if (c == line_feed) {
+      after_line_feed = true;
+      continue;
+    }
+    if (c == carriage_return) {
+      if (after_line_feed) {
+        after_line_feed = false;
+        continue;
+      }
+      if (peek() == line_feed) advance();
+      break;
+    }
+    after_line_feed = false;
+    if (c == tab && item.empty()) continue;
+    item += static_cast<char>(c);
+  }
+  const size_t kept = item.find_last_not_of(' ');
+  item.erase(kept == std::string::npos ? 0 : kept + 1);
+}
+
+void ItemReader::skip_blanks() {
+  while (peek() == blank) advance();
+}
+
+int ItemReader::peek() {
+  for (;;) {
+    if (ended_) return -1;
+    if (pos_ == end_ && !fill()) return -1;
+    const uint8_t c = buffer_[pos_];
+    if (c == end_of_file_mark) {
+      ended_ = true;
+      return -1;
+    }
+    if (c != 0) return c;
+    advance();
+  }
+}
+
+bool ItemReader::fill() {
+  uint16_t done = 0;
+  const uint16_t error = machine_.read_file(handle_, buffer_.data(), static_cast<uint16_t>(buffer_.size()), done);
+  pos_ = 0;
+  end_ = error != 0 ? 0 : done;
+  if (error != 0) error_ = error;
+  if (end_ == 0) ended_ = true;
+  return end_ != 0;
+}
+
+}  // namespace wallscrl
