@@ -55,22 +55,29 @@ void MachineBase::scroll_rectangle(bool down, int lines, uint8_t attribute, int 
   if (lines <= 0 || lines > height) lines = height;  // 0 blanks the whole rectangle
   uint8_t* s = text_screen();
   const size_t width_bytes = static_cast<size_t>(right - left + 1) * 2;
-  auto row_at = [&](int r) { return s + r * screen_columns * 2 + left * 2; };
-  if (!down) {
-    for (int r = top; r + lines <= bottom; ++r) std::memmove(row_at(r), row_at(r + lines), width_bytes);
-    for (int r = bottom - lines + 1; r <= bottom; ++r)
-      for (size_t i = 0; i < width_bytes; i += 2) {
-        row_at(r)[i] = ' ';
-        row_at(r)[i + 1] = attribute;
-      }
-  } else {
-    for (int r = bottom; r - lines >= top; --r) std::memmove(row_at(r), row_at(r - lines), width_bytes);
-    for (int r = top; r < top + lines; ++r)
-      for (size_t i = 0; i < width_bytes; i += 2) {
-        row_at(r)[i] = ' ';
-        row_at(r)[i + 1] = attribute;
-      }
+  const size_t row_bytes = screen_columns * 2;
+  auto row_at = [&](int r) { return s + static_cast<size_t>(r) * row_bytes + static_cast<size_t>(left) * 2; };
+  const int kept = height - lines;
+  // Rows that stay move in one block when the rectangle spans whole rows
+  // (the common case: the emulator's window), else row by row.
+  const int from = down ? top : top + lines;
+  const int to = down ? top + lines : top;
+  if (kept > 0) {
+    if (width_bytes == row_bytes) {
+      std::memmove(row_at(to), row_at(from), static_cast<size_t>(kept) * row_bytes);
+    } else if (down) {
+      for (int r = kept - 1; r >= 0; --r) std::memmove(row_at(to + r), row_at(from + r), width_bytes);
+    } else {
+      for (int r = 0; r < kept; ++r) std::memmove(row_at(to + r), row_at(from + r), width_bytes);
+    }
   }
+  const int blank_top = down ? top : bottom - lines + 1;
+  uint8_t blank[screen_columns * 2];
+  for (size_t i = 0; i < width_bytes; i += 2) {
+    blank[i] = ' ';
+    blank[i + 1] = attribute;
+  }
+  for (int r = blank_top; r < blank_top + lines; ++r) std::memcpy(row_at(r), blank, width_bytes);
 }
 
 void MachineBase::teletype(uint8_t ch) {

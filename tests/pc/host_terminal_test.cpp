@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,9 @@ class ChildOnPty {
     int up[2], down[2];
     EXPECT_EQ(::pipe(up), 0);
     EXPECT_EQ(::pipe(down), 0);
+    // What the test program has buffered must not be written again by the child.
+    std::fflush(stdout);
+    std::fflush(stderr);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::alarm(guard_seconds);
