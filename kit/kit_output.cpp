@@ -152,15 +152,15 @@ void Kit::move_cursor(const int16_t& row, const int16_t& col) {
 }
 
 // A text of 79 characters or more leaves no room to centre in: then no
-// positioning goes out that a terminal could misread (an ANSI count below 1,
-// which many take as 1, an AVATAR column 0 or a negative blank count). ANSI
-// sends no cursor-forward, AVATAR goes to column 1 at the least, ASCII sends
-// its carriage return and no blanks.
+// positioning goes out that a terminal could misread (a negative ANSI count,
+// an AVATAR column 0 or a negative blank count). ANSI sends no cursor-forward,
+// AVATAR goes to column 1 at the least, ASCII sends its carriage return and no
+// blanks. Shorter texts get their prefix as it is, an ANSI count of 0 included.
 std::string Kit::centred_text(const std::string& text) {
   const int32_t c = (80 - static_cast<int32_t>(text.size())) / 2;
   switch (form_of(state_.emulation)) {
     case Form::avatar: return avatar_position(local_.cursor_row, std::max(c, int32_t {1})) + text;
-    case Form::ansi: return (c - 1 < 1 ? std::string() : csi(c - 1, 'C')) + text;
+    case Form::ansi: return (c - 1 < 0 ? std::string() : csi(c - 1, 'C')) + text;
     case Form::ascii: break;
   }
   return "\r" + repeated(c, ' ') + text;

@@ -18,7 +18,7 @@ constexpr uint16_t desqview_signature_dx = 0x5351;  // "SQ"
 constexpr uint16_t desqview_present_call = 0x2B01;
 constexpr uint16_t desqview_buffer_call = 0x2B02;
 constexpr uint16_t fossil_answer = 0x1954;
-constexpr uint8_t fossil_init = 0x04;
+constexpr uint16_t fossil_init = 0x0400;  // AH = 04h, AL = 0
 constexpr uint16_t network_station_call = 0xDC00;
 
 // The tick counter restarts at 0 at midnight: a day of it is this many clock seconds.
@@ -76,7 +76,7 @@ void prepare_local_terminal(Kit& kit) {
 
 bool fossil_answers(Kit& kit) {
   KitState& state = kit.state();
-  state.interrupt_in.set_ah(fossil_init);
+  state.interrupt_in.ax = fossil_init;  // all of AX, not AH alone over what the DESQview call left
   state.interrupt_in.dx = static_cast<uint16_t>(state.port_number - 1);  // the driver counts from 0
   kit.machine().interrupt(fossil_interrupt, state.interrupt_in, state.interrupt_out);
   return state.interrupt_out.ax == fossil_answer;

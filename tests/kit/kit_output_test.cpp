@@ -286,7 +286,8 @@ TEST(KitOutputCentre, GivenTextsOfManyLengthsWhenCentringThenEachEmulationGetsAS
       {0, "\r" + std::string(40, ' '), esc + "[39C", 40},
       {25, "\r" + std::string(27, ' '), esc + "[26C", 27},
       {76, "\r" + std::string(2, ' '), esc + "[1C", 2},
-      {78, "\r" + std::string(1, ' '), "", 1},
+      {77, "\r" + std::string(1, ' '), esc + "[0C", 1},  // c = 1: a count of 0 still goes out
+      {78, "\r" + std::string(1, ' '), esc + "[0C", 1},
       {79, "\r", "", 1},
       {81, "\r", "", 1},
       {82, "\r", "", 1},

@@ -53,7 +53,8 @@ TEST_F(KitStart, GivenAFossilDriverAnsweringWhenStartedThenTheLineIsOpenedThroug
   start_keeping_record("2");
   const auto probe = logged(0x14, 0x0400, true);
   ASSERT_TRUE(probe.has_value());
-  EXPECT_EQ(probe->in.dx, 1);  // the driver counts ports from 0
+  EXPECT_EQ(probe->in.ax, 0x0400);  // the whole of AX is loaded, AL holds nothing left over
+  EXPECT_EQ(probe->in.dx, 1);       // the driver counts ports from 0
   EXPECT_EQ(method, hatchtpl::comm_fossil);
   EXPECT_EQ(state().comm_method, hatchtpl::comm_fossil);
   ASSERT_EQ(line.opens.size(), 1u);
