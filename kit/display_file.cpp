@@ -15,7 +15,7 @@ constexpr int line_feed = 10;
 }  // namespace
 
 DisplayFile::DisplayFile(Kit& kit, const std::string& path, Reading reading)
-    : kit_(kit), capacity_(reading == Reading::pieces ? piece_bytes : line_buffer_bytes) {
+    : kit_(kit), capacity_(reading == Reading::pieces ? piece_buffer_bytes : line_buffer_bytes) {
   // The machine knows no sharing modes: a plain read open lets other
   // programs read and write the file meanwhile, as a shared open does.
   const uint16_t error = kit_.machine().open_file(path, pc::OpenMode::read, handle_);

@@ -109,6 +109,7 @@ void TtyPort::give_back(HeldFd& held) {
 }
 
 void TtyPort::serial_close() {
+  flush_output();
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) give_back(*it);
   held_.clear();
   if (owns_fd_ && in_fd_ >= 0) ::close(in_fd_);
@@ -117,6 +118,8 @@ void TtyPort::serial_close() {
   device_name_.clear();
   modem_lines_ = carrier_lost_ = line_dead_ = stalled_ = false;
   received_.clear();
+  gathered_.clear();
+  next_carrier_look_ = next_input_look_ = {};
 }
 
 void TtyPort::serial_set_carrier_watch(int16_t mode) { carrier_watch_ = mode != 0; }
@@ -124,6 +127,7 @@ void TtyPort::serial_set_carrier_watch(int16_t mode) { carrier_watch_ = mode != 
 // A pty has no modem lines and answers ENOTTY, which changes nothing.
 void TtyPort::serial_set_dtr(int16_t flag) {
   if (out_fd_ < 0) return;
+  flush_output();
   int bits = TIOCM_DTR;
   ::ioctl(out_fd_, flag == 0 ? TIOCMBIC : TIOCMBIS, &bits);
 }

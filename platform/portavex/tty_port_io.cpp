@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,14 +27,50 @@ bool hung_up(int fd) {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
+// The rate limits need no more than millisecond resolution, and the coarse
+// clock costs a fraction of the precise one on every call of a tight loop.
+std::chrono::steady_clock::time_point coarse_now() {
+  timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 bool temporary(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 }  // namespace
 
+// A block is written at once when it fills; a smaller remainder waits at
+// most this long (or until the owner flushes before the program idles).
+constexpr size_t gather_block = 4096;
+constexpr std::chrono::milliseconds gather_age {2};
+constexpr std::chrono::milliseconds carrier_look_interval {1};
+constexpr std::chrono::microseconds input_look_interval {200};
+
 void TtyPort::serial_send_text(const std::string& text) {
+  if (out_fd_ < 0 || line_dead_ || text.empty()) return;
+  if (carrier_watch_ && serial_carrier_lost()) return;
+  if (!options_.gather) {
+    write_out(text.data(), text.size());
+    return;
+  }
+  if (gathered_.empty()) gathered_since_ = coarse_now();
+  gathered_ += text;
+  if (gathered_.size() >= gather_block) flush_output();
+}
+
+void TtyPort::flush_output() {
+  if (gathered_.empty()) return;
+  std::string block;
+  block.swap(gathered_);
   if (out_fd_ < 0 || line_dead_) return;
-  const char* next = text.data();
-  size_t left = text.size();
+  write_out(block.data(), block.size());
+}
+
+void TtyPort::flush_if_due() {
+  if (!gathered_.empty() && coarse_now() - gathered_since_ >= gather_age) flush_output();
+}
+
+void TtyPort::write_out(const char* next, size_t left) {
   auto stall_start = std::chrono::steady_clock::now();
   while (left > 0) {
     if (carrier_watch_ && serial_carrier_lost()) return;
@@ -70,12 +107,14 @@ bool TtyPort::wait_writable(std::chrono::steady_clock::time_point stall_start) {
 
 int16_t TtyPort::serial_bytes_waiting() {
   if (in_fd_ < 0) return 0;
+  flush_if_due();
   if (received_.empty()) pump_input();
   return static_cast<int16_t>(std::min<size_t>(received_.size(), INT16_MAX));
 }
 
 int16_t TtyPort::serial_read_byte() {
   if (in_fd_ < 0) return -1;
+  flush_if_due();
   if (received_.empty()) pump_input();
   return received_.pop();
 }
@@ -83,8 +122,13 @@ int16_t TtyPort::serial_read_byte() {
 // Reads what has arrived into the buffer; true when bytes came.
 bool TtyPort::pump_input() {
   if (received_.free_space() == 0) return false;
+  const auto now = options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
+  if (now < next_input_look_) return false;
   pollfd p {in_fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return false;
+  if (::poll(&p, 1, 0) <= 0) {
+    if (options_.gather) next_input_look_ = now + input_look_interval;
+    return false;
+  }
   if (p.revents & POLLNVAL) {
     carrier_lost_ = line_dead_ = true;
     return false;
@@ -100,7 +144,14 @@ bool TtyPort::pump_input() {
 
 int16_t TtyPort::serial_carrier_lost() {
   if (in_fd_ < 0) return 0;
-  if (!carrier_lost_) check_carrier();
+  if (!carrier_lost_ && pc::hangup_received()) carrier_lost_ = true;
+  if (!carrier_lost_) {
+    const auto now = options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
+    if (now >= next_carrier_look_) {
+      if (options_.gather) next_carrier_look_ = now + carrier_look_interval;
+      check_carrier();
+    }
+  }
   return carrier_lost_ ? 1 : 0;
 }
 

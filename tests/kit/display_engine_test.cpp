@@ -507,7 +507,8 @@ TEST(DisplayFailure, GivenAFileThatFailsWhenShownThenTheCallEndsThroughTheFatalE
     SCOPED_TRACE(c.what);
     KitRig rig;
     rig.start();
-    const std::string path = rig.dir.write("art.txt", std::string(100, '#'));
+    // Longer than the display's read buffer, so a read comes after the fault.
+    const std::string path = rig.dir.write("art.txt", std::string(2000, '#'));
     WhenSent script(rig);
     script.then(c.trigger, [&] {
       if (c.remove_file) std::filesystem::remove(path);
@@ -517,7 +518,7 @@ TEST(DisplayFailure, GivenAFileThatFailsWhenShownThenTheCallEndsThroughTheFatalE
     EXPECT_NE(rig.machine.console_output.find(c.message), std::string::npos) << rig.machine.console_output;
     EXPECT_EQ(rig.line.count("serial_close"), 1);
     if (!c.remove_file) {
-      EXPECT_LT(rig.line.sent.size(), stop_pause_header.size() + 100);
+      EXPECT_LT(rig.line.sent.size(), stop_pause_header.size() + 2000);
     }
   }
 }

@@ -245,3 +245,46 @@ TEST(TtyPort, CloseReleasesTheDeviceSoTheCallerSeesTheLineGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A door sends in pieces of a few bytes; gathered, they leave as blocks, in
+// order, and nothing stays behind once the owner flushes or the port closes.
+TEST(TtyPortGathering, GivenGatheringWhenSmallPiecesAreSentThenTheyLeaveInOrderOnFlushOrClose) {
+  support::PtyPair pty;
+  portavex::TtyPortOptions options;
+  options.environment = [&pty](const std::string& name) { return name == "COM1" ? pty.slave_path() : ""; };
+  options.gather = true;
+  portavex::TtyPort port(options);
+  uint16_t irq = 0;
+  port.serial_open(1, irq, 0, 0, 0, 0, 0);
+  ASSERT_TRUE(port.has_device());
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    std::string piece = "piece " + std::to_string(i) + ";";
+    port.serial_send_text(piece);
+    expected += piece;
+  }
+  port.flush_output();
+  EXPECT_EQ(pty.read_exactly(expected.size(), std::chrono::seconds(5)), expected);
+
+  port.serial_send_text("last words");
+  port.serial_close();
+  EXPECT_EQ(pty.read_exactly(10, std::chrono::seconds(5)), "last words");
+}
+
+TEST(TtyPortGathering, GivenGatheringWhenABlockFillsThenItLeavesWithoutAFlush) {
+  support::PtyPair pty;
+  portavex::TtyPortOptions options;
+  options.environment = [&pty](const std::string& name) { return name == "COM1" ? pty.slave_path() : ""; };
+  options.gather = true;
+  portavex::TtyPort port(options);
+  uint16_t irq = 0;
+  port.serial_open(1, irq, 0, 0, 0, 0, 0);
+  const std::string block(4096, 'x');
+  port.serial_send_text(block);
+  EXPECT_EQ(pty.read_exactly(block.size(), std::chrono::seconds(5)), block);
+  port.serial_close();
+}
+
+}  // namespace

@@ -23,8 +23,8 @@ class DisplayFile {
   // costs bounded memory.
   static constexpr size_t max_line_bytes = 65536;
 
-  // A piece display asks DOS for one piece of 12 bytes at a time; a line
-  // display reads through a buffer of line_buffer_bytes.
+  // Both read through a small buffer, so a display of pieces of 12 bytes
+  // does not cost one DOS read per piece.
   enum class Reading : uint8_t { pieces, lines };
 
   DisplayFile(Kit& kit, const std::string& path, Reading reading);
@@ -45,6 +45,7 @@ class DisplayFile {
 
  private:
   static constexpr size_t line_buffer_bytes = 512;
+  static constexpr size_t piece_buffer_bytes = 384;  // a whole number of pieces
 
   bool fill();
   int next_byte();  // -1 at the end

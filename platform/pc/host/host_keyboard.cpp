@@ -76,6 +76,7 @@ void HostMachine::end_if_terminal_gone() {
 }
 
 void HostMachine::wait_for_input(int timeout_ms) {
+  for (auto& hook : before_wait_) hook();
   poll_set_.clear();
   if (terminal_.keyboard() && keys_.size() < key_buffer_limit) poll_set_.push_back({STDIN_FILENO, POLLIN, 0});
   const size_t first_wake = poll_set_.size();

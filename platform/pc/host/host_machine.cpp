@@ -43,9 +43,12 @@ uint32_t ticks_from_seconds_of_day(double seconds) {
   return t % ticks_per_day;
 }
 
+// The coarse clocks are read without entering the kernel's timekeeping
+// path; their few milliseconds of resolution are far finer than the 55 ms
+// tick and the waits measured with them, and programs read them constantly.
 int64_t monotonic_ms() {
   timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
@@ -66,11 +69,18 @@ HostMachine::~HostMachine() {
 
 uint32_t HostMachine::clock_ticks() {
   timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm {};
-  time_t now = ts.tv_sec;
-  localtime_r(&now, &tm);
-  double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  // The local time of day changes its whole seconds once a second; working
+  // it out (time zone included) on every tick read would cost more than the
+  // read itself, so it is kept for the second it belongs to.
+  if (ts.tv_sec != clock_second_) {
+    std::tm tm {};
+    time_t now = ts.tv_sec;
+    localtime_r(&now, &tm);
+    clock_second_ = ts.tv_sec;
+    clock_second_of_day_ = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  }
+  const double seconds = clock_second_of_day_ + static_cast<double>(ts.tv_nsec) / 1e9;
   return ticks_from_seconds_of_day(seconds);
 }
 

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class HostMachine : public MachineBase {
   bool output_is_terminal() const { return output_is_terminal_; }
   // Input on `fd` (the caller's line) ends an idle wait at once.
   void add_wake_fd(int fd);
+  // Runs before every wait that may block (a line that gathers its output
+  // sends it then, so nothing typed or shown waits behind an idle pass).
+  void add_before_wait(std::function<void()> hook) { before_wait_.push_back(std::move(hook)); }
   // For a board that hands the door its caller on standard input and output:
   // the terminal's settings go back as they were found, and from now on
   // nothing is drawn on it and no key is read from it; the text screen lives
@@ -89,6 +93,9 @@ class HostMachine : public MachineBase {
   PollPacer pacer_;
   uint32_t last_tick_seen_ = 0xFFFFFFFFu;
   std::vector<int> wake_fds_;
+  int64_t clock_second_ = -1;       // the wall-clock second last worked out
+  int32_t clock_second_of_day_ = 0;  // and its local seconds since midnight
+  std::vector<std::function<void()>> before_wait_;
   std::vector<pollfd> poll_set_;
 };
 

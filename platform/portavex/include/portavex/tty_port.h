@@ -36,6 +36,10 @@ struct TtyPortOptions {
   // A send that finds the line taking no byte for this long gives up the
   // rest; later sends give up at once until the line takes bytes again.
   std::chrono::milliseconds send_stall_limit {30'000};
+  // Gather sends into blocks and answer tight polling loops from the last
+  // look for a moment (see flush_output). Off, every send is written before
+  // it returns and every query makes its system call.
+  bool gather = false;
 };
 
 class TtyPort final : public SerialPort {
@@ -60,6 +64,12 @@ class TtyPort final : public SerialPort {
   bool has_device() const { return in_fd_ >= 0; }
   // The device opened: its path, "stdio", or empty.
   const std::string& device_name() const { return device_name_; }
+  // Sends what the line has gathered but not yet written. The owner calls it
+  // before the program waits; the port itself does before every other
+  // operation once the oldest gathered byte is a little old, and when the
+  // gathered bytes fill a block.
+  void flush_output();
+
   // The descriptor a byte from the caller arrives on, for an idle wait to wake on; -1 without a device.
   int fd_for_input() const { return in_fd_; }
 
@@ -95,6 +105,16 @@ class TtyPort final : public SerialPort {
   bool line_dead_ = false;  // writes fail: nothing more can leave
   bool stalled_ = false;
   ReceiveBuffer received_;
+  // Output gathered into blocks: a door sends in small pieces, and one
+  // write per piece would cost more than the piece itself.
+  std::string gathered_;
+  std::chrono::steady_clock::time_point gathered_since_ {};
+  // The carrier and the input are looked at in system calls; a door that
+  // asks in a tight loop is answered from the last look for a short while.
+  std::chrono::steady_clock::time_point next_carrier_look_ {};
+  std::chrono::steady_clock::time_point next_input_look_ {};
+  void flush_if_due();
+  void write_out(const char* data, size_t size);
 };
 
 }  // namespace portavex

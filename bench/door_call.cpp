@@ -1,0 +1,301 @@
+// What a call of the real door costs the board's machine, with a caller on a
+// pty as COM1 (bench/door_call.sh builds the programs and runs this):
+//   start:  the time from fork/exec to the first byte on the caller's side,
+//           over a few starts (target under 20 ms);
+//   idle:   the door's CPU time (utime + stime from /proc/<pid>/stat) while
+//           the caller sits at the menu, as a share of the wall time
+//           (target under 1 %);
+//   memory: the peak resident size (VmHWM from /proc/<pid>/status) of a
+//           whole call, read just before the caller quits (target under 16 MB).
+// Measure the Release build: sanitizer builds are far bigger and slower.
+//
+//   bench_door_call [--wallscrl=PATH] [--idle-seconds=N] [--starts=N]
+//   (defaults: build/bin/wallscrl of this source tree, 30 s, 5 starts)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto prompt_wait = 20s;
+constexpr auto exit_wait = 20s;
+const std::string drop_file = "DORINFO1.DEF";
+const std::string menu_prompt = "Your Choice: ";
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench_door_call: %s\n", what.c_str());
+  std::exit(1);
+}
+
+double ms_since(clock_type::time_point start) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// A drop file for a caller on COM1 with an ANSI terminal and an hour left.
+std::string dorinfo() {
+  const char* lines[] = {"BENCH BBS", "A", "B", "COM1", "38400 BAUD,N,8,1", "x", "BENCH", "CALLER",
+                         "x", "1", "x", "60"};
+  std::string text;
+  for (const char* line : lines) text += std::string(line) + "\r\n";
+  return text;
+}
+
+// A scratch directory holding the door's files, as a sysop sets it up.
+class DoorDirectory {
+ public:
+  explicit DoorDirectory(const fs::path& sample) {
+    char name[] = "/tmp/bench_door_call_XXXXXX";
+    if (!::mkdtemp(name)) fail("no scratch directory");
+    path_ = name;
+    for (const auto& entry : fs::directory_iterator(sample))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), path_ / entry.path().filename());
+    std::ofstream(path_ / drop_file, std::ios::binary) << dorinfo();
+  }
+  ~DoorDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The caller's side of a pty; the slave is held open so the master never
+// reads the line as closed before the door has opened it.
+class CallerLine {
+ public:
+  CallerLine() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail("no pseudo-terminal");
+    char name[128] {};
+    if (::ptsname_r(master_, name, sizeof name) != 0) fail("no pseudo-terminal name");
+    slave_path_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) fail("cannot open the pty's slave");
+  }
+  ~CallerLine() {
+    ::close(slave_);
+    ::close(master_);
+  }
+  const std::string& slave_path() const { return slave_path_; }
+
+  // Reads what comes within `timeout`; false when nothing did.
+  bool read_some(std::chrono::milliseconds timeout) {
+    pollfd p {master_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0 || !(p.revents & POLLIN)) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  // Reads until `text` arrives after what was already seen; false at the deadline.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = prompt_wait) {
+    const auto deadline = clock_type::now() + timeout;
+    for (;;) {
+      const size_t found = received_.find(text, seen_);
+      if (found != std::string::npos) {
+        seen_ = found + text.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+      if (left <= 0ms) return false;
+      read_some(left);
+    }
+  }
+  void type(const std::string& bytes) {
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      fail("the caller cannot type");
+  }
+  size_t received_bytes() const { return received_.size(); }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slave_path_;
+  std::string received_;
+  size_t seen_ = 0;
+};
+
+// The door as a board starts it: its own session, its directory, COM1 set,
+// the drop file's path as its command line, standard streams on /dev/null.
+pid_t start_door(const std::string& program, const fs::path& directory, const std::string& line) {
+  const std::string com1 = "COM1=" + line;
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("fork failed");
+  if (pid > 0) return pid;
+  ::setsid();
+  const int null_fd = ::open("/dev/null", O_RDWR);
+  for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  ::putenv(const_cast<char*>(com1.c_str()));
+  ::execl(program.c_str(), program.c_str(), drop_file.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = clock_type::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (clock_type::now() > deadline) return std::nullopt;
+    ::usleep(5000);
+  }
+}
+
+void end_door(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// utime + stime in seconds.
+double cpu_seconds(pid_t pid) {
+  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+  const size_t after_name = stat.rfind(')');
+  if (after_name == std::string::npos) fail("no /proc stat for the door");
+  std::istringstream fields(stat.substr(after_name + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  // Fields 3 onwards: utime and stime are fields 14 and 15.
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) utime = std::atol(field.c_str());
+    if (number == 15) stime = std::atol(field.c_str());
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+long peak_resident_kb(pid_t pid) {
+  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  fail("no VmHWM for the door");
+}
+
+struct Options {
+  std::string wallscrl = (fs::path(__FILE__).parent_path().parent_path() / "build" / "bin" / "wallscrl").string();
+  double idle_seconds = 30;
+  int starts = 5;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--wallscrl=")) o.wallscrl = arg.substr(11);
+    else if (arg.starts_with("--idle-seconds=")) o.idle_seconds = std::max(1.0, std::atof(arg.c_str() + 15));
+    else if (arg.starts_with("--starts=")) o.starts = std::max(1, std::atoi(arg.c_str() + 9));
+    else fail("unknown argument " + arg);
+  }
+  if (::access(o.wallscrl.c_str(), X_OK) != 0) fail("no program at " + o.wallscrl + " (run scripts/build)");
+  return o;
+}
+
+// Starts the door, times the first byte on the line, and ends it again.
+double time_to_first_byte(const Options& o, const fs::path& sample) {
+  DoorDirectory room(sample);
+  CallerLine caller;
+  const auto start = clock_type::now();
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller.slave_path());
+  const bool came = caller.read_some(std::chrono::duration_cast<std::chrono::milliseconds>(prompt_wait));
+  const double ms = ms_since(start);
+  end_door(pid);
+  if (!came) fail("the door sent nothing");
+  return ms;
+}
+
+struct CallFigures {
+  double idle_cpu = 0, idle_wall = 0;
+  long peak_kb = 0;
+  std::optional<int> exit_code;
+};
+
+void expect(CallerLine& caller, const std::string& text, pid_t pid) {
+  if (caller.wait_for(text)) return;
+  end_door(pid);
+  fail("the door never showed \"" + text + "\"");
+}
+
+// A whole call: the menu, a wait there, a read of the wall, a post, the quit.
+CallFigures whole_call(const Options& o, const fs::path& sample) {
+  DoorDirectory room(sample);
+  CallerLine caller;
+  CallFigures f;
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller.slave_path());
+  expect(caller, menu_prompt, pid);
+
+  const double cpu_before = cpu_seconds(pid);
+  const auto idle_start = clock_type::now();
+  const auto idle_end = idle_start + std::chrono::duration<double>(o.idle_seconds);
+  while (clock_type::now() < idle_end) caller.read_some(100ms);
+  f.idle_cpu = cpu_seconds(pid) - cpu_before;
+  f.idle_wall = ms_since(idle_start) / 1000;
+
+  caller.type("r\r");
+  expect(caller, "Press (ENTER) To Continue", pid);
+  caller.type("\r");
+  expect(caller, menu_prompt, pid);
+  caller.type("p\r");
+  expect(caller, "Your Name", pid);
+  caller.type("Bench Caller\r");
+  expect(caller, "Message (blank line quits):", pid);
+  caller.type("a line on the wall\r\r");
+  expect(caller, menu_prompt, pid);
+  f.peak_kb = peak_resident_kb(pid);
+  caller.type("q\r");
+  f.exit_code = wait_exit(pid, exit_wait);
+  if (!f.exit_code) end_door(pid);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse(argc, argv);
+  const fs::path sample = fs::path(__FILE__).parent_path().parent_path() / "sample";
+  ::signal(SIGPIPE, SIG_IGN);
+
+  std::vector<double> starts;
+  for (int i = 0; i < o.starts; ++i) starts.push_back(time_to_first_byte(o, sample));
+  std::sort(starts.begin(), starts.end());
+  std::printf("start to first byte: median %.2f ms, best %.2f ms, worst %.2f ms over %d starts (target < 20 ms)\n",
+              starts[starts.size() / 2], starts.front(), starts.back(), o.starts);
+  std::fflush(stdout);
+
+  const CallFigures f = whole_call(o, sample);
+  std::printf("idle at the menu: cpu %.3f s over %.1f s wall = %.3f %% (target < 1 %%)\n", f.idle_cpu, f.idle_wall,
+              100.0 * f.idle_cpu / f.idle_wall);
+  std::printf("peak memory of a whole call (VmHWM): %ld kB = %.2f MB (target < 16 MB)\n", f.peak_kb,
+              static_cast<double>(f.peak_kb) / 1024.0);
+  if (f.exit_code) std::printf("exit code after Q: %d\n", *f.exit_code);
+  else std::printf("the door did not exit after Q within %lld s\n", static_cast<long long>(exit_wait.count()));
+  return f.exit_code == 0 ? 0 : 1;
+}
