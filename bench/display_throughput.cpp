@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "ansi_stream.h"
 #include "kit/fexist.h"
 #include "kit/kit.h"
 #include "pc/host_machine.h"
@@ -47,45 +48,8 @@ constexpr size_t piece_chunk = 12;
 constexpr auto arrival_limit = std::chrono::seconds(60);
 const std::string art_name = "BENCH.ANS";
 
-// A small fixed generator, so every run sees the same file.
-struct Random {
-  uint32_t state = 2024;
-  uint32_t next(uint32_t bound) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % bound;
-  }
-};
-
-std::string csi(const std::string& rest) { return "\x1b[" + rest; }
-
 std::string ansi_file(size_t bytes) {
-  Random random;
-  const char blocks[] = {'\xB0', '\xB1', '\xB2', '\xDB', '\xDC', '\xDD', '\xDE', '\xDF', '\xC4', '\xCD'};
-  std::string s;
-  while (s.size() < bytes) {
-    if (random.next(20) == 0)
-      s += csi(std::to_string(1 + random.next(23)) + ";" + std::to_string(1 + random.next(80)) + "H");
-    int col = 0;
-    while (col < 79) {
-      switch (random.next(6)) {
-        case 0:
-          s += csi("0;" + std::to_string(30 + random.next(8)) + ";" + std::to_string(40 + random.next(8)) + "m");
-          break;
-        case 1: s += csi("1;" + std::to_string(30 + random.next(8)) + "m"); break;
-        case 2: {
-          const int n = 1 + static_cast<int>(random.next(6));
-          s += csi(std::to_string(n) + "C");
-          col += n;
-          break;
-        }
-        default: break;
-      }
-      const int run = std::min(1 + static_cast<int>(random.next(12)), 79 - col);
-      for (int i = 0; i < run; ++i) s += blocks[random.next(sizeof blocks)];
-      col += run;
-    }
-    s += "\r\n";
-  }
+  std::string s = bench::ansi_art(bytes, 2024, 20);
   s.resize(bytes);
   return s;
 }

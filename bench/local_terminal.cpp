@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
+#include "ansi_stream.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -43,50 +45,10 @@ class BenchMachine final : public pc::MachineBase {
   uint32_t clock_ticks() override { return 0; }
 };
 
-// A small fixed generator, so every run sees the same streams.
-struct Random {
-  uint32_t state = 12345;
-  uint32_t next(uint32_t bound) {
-    state = state * 1103515245u + 12345u;
-    return (state >> 8) % bound;
-  }
-};
-
-std::string esc(const std::string& rest) { return "\x1b[" + rest; }
-
-std::string ansi_art_stream() {
-  Random random;
-  const char blocks[] = {'\xB0', '\xB1', '\xB2', '\xDB', '\xDC', '\xDD', '\xDE', '\xDF', '\xC4', '\xCD'};
-  std::string s;
-  while (s.size() < stream_bytes) {
-    if (random.next(40) == 0)
-      s += esc(std::to_string(1 + random.next(23)) + ";" + std::to_string(1 + random.next(80)) + "H");
-    int col = 0;
-    while (col < 79) {
-      switch (random.next(6)) {
-        case 0:
-          s += esc("0;" + std::to_string(30 + random.next(8)) + ";" + std::to_string(40 + random.next(8)) + "m");
-          break;
-        case 1: s += esc("1;" + std::to_string(30 + random.next(8)) + "m"); break;
-        case 2: {
-          const int n = 1 + static_cast<int>(random.next(6));
-          s += esc(std::to_string(n) + "C");
-          col += n;
-          break;
-        }
-        default: break;
-      }
-      const int run = std::min(1 + static_cast<int>(random.next(12)), 79 - col);
-      for (int i = 0; i < run; ++i) s += blocks[random.next(sizeof blocks)];
-      col += run;
-    }
-    s += "\r\n";
-  }
-  return s;
-}
+std::string ansi_art_stream() { return bench::ansi_art(stream_bytes, 12345, 40); }
 
 std::string plain_text_stream() {
-  Random random;
+  bench::Random random(12345);
   const char* words[] = {"the", "wall", "caller", "message", "door", "sysop", "board", "line", "of", "and",
                          "a", "to", "posted", "screen", "colour", "bulletin", "night", "modem", "reads", "is"};
   std::string s;
