@@ -292,6 +292,18 @@ void direct_write(pc::Machine& machine, KitState& state, const std::string& text
   const auto row_index = static_cast<uint8_t>(row - 1);
   uint16_t offset = static_cast<uint16_t>(row_index * bytes_per_row + (col - 1) * 2);
   const auto cell_attribute = static_cast<uint8_t>(attribute);
+  // Without a retrace to wait for, the cells go straight into the buffer, as
+  // a string move would put them there.
+  if (state.retrace_port == 0 && pc::linear(state.write_segment, 0) + screen_buffer_bytes <= pc::memory_size) {
+    uint8_t* buffer = machine.at(state.write_segment, 0);
+    for (char character : text) {
+      if (offset + 2u > screen_buffer_bytes) return;
+      buffer[offset] = static_cast<uint8_t>(character);
+      buffer[offset + 1] = cell_attribute;
+      offset = static_cast<uint16_t>(offset + 2);
+    }
+    return;
+  }
   for (char character : text) {
     if (offset + 2u > screen_buffer_bytes) return;
     if (state.retrace_port != 0) wait_for_horizontal_retrace(machine, state.retrace_port);

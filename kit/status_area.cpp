@@ -75,9 +75,14 @@ void write_status_text(Kit& kit, const std::string& text, int32_t row, int32_t c
     col = 1;
   }
   if (skipped >= text.size()) return;
-  const std::string shown = text.substr(skipped, static_cast<size_t>(last_column + 1 - col));
-  direct_write(kit.machine(), kit.state(), shown, static_cast<int16_t>(row), static_cast<int16_t>(col),
-               kit.state().kit_settings[8]);
+  const size_t room = static_cast<size_t>(last_column + 1 - col);
+  const auto write = [&](const std::string& shown) {
+    direct_write(kit.machine(), kit.state(), shown, static_cast<int16_t>(row), static_cast<int16_t>(col),
+                 kit.state().kit_settings[8]);
+  };
+  // The refresh after every output writes a text that already fits: no copy.
+  if (skipped == 0 && text.size() <= room) write(text);
+  else write(text.substr(skipped, room));
 }
 
 void Kit::update_status(const int16_t& mode) {
