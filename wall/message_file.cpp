@@ -65,6 +65,14 @@ std::string wall_message_bytes(const std::string& name, const WallLines& lines) 
 
 std::optional<std::string> replace_file(pc::Machine& machine, const std::string& dir, const std::string& name,
                                         const std::string& bytes) {
+  // A message file that could not be opened for writing (read-only: the
+  // sysop froze the wall) is not replaced behind its back.
+  {
+    int16_t handle = 0;
+    const uint16_t error = machine.open_file(dir + name, pc::OpenMode::write, handle);
+    if (error == 0) machine.close_file(handle);
+    else if (error == pc::dos_error::access_denied) return hatchtpl::dos_error_message(error);
+  }
   DosFile file(machine);
   std::string temporary;
   if (const uint16_t error = create_temporary(file, dir, temporary); error != 0)

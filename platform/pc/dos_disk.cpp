@@ -235,6 +235,8 @@ uint16_t DosDisk::open(const std::string& dos_path, OpenMode mode, int16_t& hand
   struct stat st {};
   if (::stat(host->c_str(), &st) != 0) return dos_error_from_errno(errno);
   if (!S_ISREG(st.st_mode)) return dos_error::access_denied;
+  // A read-only file opens for reading only, as on DOS, whoever runs the program.
+  if (mode != OpenMode::read && !(st.st_mode & S_IWUSR)) return dos_error::access_denied;
   int flags = mode == OpenMode::read ? O_RDONLY : mode == OpenMode::write ? O_WRONLY : O_RDWR;
   int fd = ::open(host->c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return dos_error_from_errno(errno);
@@ -247,6 +249,8 @@ uint16_t DosDisk::create(const std::string& dos_path, int16_t& handle) {
   auto host = resolve(dos_path, true, error);
   if (!host) return error;
   if (is_directory(*host)) return dos_error::access_denied;
+  struct stat st {};
+  if (::stat(host->c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return dos_error::access_denied;
   int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return dos_error_from_errno(errno);
   handle = add_handle(fd, *host);

@@ -78,3 +78,21 @@ TEST(DosDisk, OpeningAPipeOrADirectoryIsRefusedInsteadOfBlocking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosDisk, AReadOnlyFileOpensForReadingOnlyAndCannotBeCutToNothing) {
+  support::ScratchDir dir;
+  const std::string path = dir.write("FROZEN.TXT", "kept");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  pc::DosDisk disk(dir.path());
+  int16_t handle = -1;
+  EXPECT_EQ(disk.open("frozen.txt", pc::OpenMode::write, handle), pc::dos_error::access_denied);
+  EXPECT_EQ(disk.open("frozen.txt", pc::OpenMode::read_write, handle), pc::dos_error::access_denied);
+  EXPECT_EQ(disk.create("frozen.txt", handle), pc::dos_error::access_denied);
+  ASSERT_EQ(disk.open("frozen.txt", pc::OpenMode::read, handle), 0);
+  EXPECT_EQ(disk.close(handle), 0);
+  EXPECT_EQ(dir.read("FROZEN.TXT"), "kept");
+}
+
+}  // namespace

@@ -149,6 +149,21 @@ TEST_F(PostWallTest, GivenTheMessageNameTakenByADirectoryWhenPostedThenTheAccess
   EXPECT_FALSE(any_file_open());
 }
 
+// A read-only message file cannot be opened for writing, as on DOS, so a
+// post ends with the access error and the frozen message stays as it was.
+TEST_F(PostWallTest, GivenAReadOnlyMessageFileWhenPostedThenTheAccessErrorEndsTheCallAndTheMessageStays) {
+  const std::string old = stored("Keeper", {"frozen"});
+  const std::string path = dir.write("WALLSCRL.TXT", old);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  machine.type("Sam\rline\r\r");
+  expect_program_end([&] { wallscrl::post_wall(door); });
+  EXPECT_EQ(machine.console_output, fatal_output("Path/File access error"));
+  EXPECT_EQ(dir.read("WALLSCRL.TXT"), old);
+  EXPECT_EQ(files_in(), std::vector<std::string> {"WALLSCRL.TXT"});
+  EXPECT_FALSE(any_file_open());
+}
+
 // A disk that takes only half of each write: the post finds no room.
 class FullDiskMachine : public support::ScriptedMachine {
  public:
