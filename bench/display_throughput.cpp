@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "ansi_stream.h"
+#include "caller_pty.h"
 #include "kit/fexist.h"
 #include "kit/kit.h"
 #include "pc/host_machine.h"
@@ -58,14 +59,11 @@ std::string ansi_file(size_t bytes) {
 class DrainingCaller {
  public:
   DrainingCaller() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail("no pseudo-terminal");
-    char name[128] {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) fail("no pseudo-terminal name");
-    slave_path_ = name;
-    // Held open, so the caller's side never reads the line as closed between the runs.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) fail("cannot open the pty's slave");
+    bench::CallerPty pty = bench::open_caller_pty();
+    if (pty.error) fail(pty.error);
+    master_ = pty.master;
+    slave_ = pty.slave;
+    slave_path_ = pty.slave_path;
     reader_ = std::thread([this] { drain(); });
   }
   ~DrainingCaller() {

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "caller_pty.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,13 +88,11 @@ class DoorDirectory {
 class CallerLine {
  public:
   CallerLine() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) fail("no pseudo-terminal");
-    char name[128] {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) fail("no pseudo-terminal name");
-    slave_path_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0) fail("cannot open the pty's slave");
+    bench::CallerPty pty = bench::open_caller_pty();
+    if (pty.error) fail(pty.error);
+    master_ = pty.master;
+    slave_ = pty.slave;
+    slave_path_ = pty.slave_path;
   }
   ~CallerLine() {
     ::close(slave_);

@@ -248,16 +248,25 @@ TEST(TtyPort, CloseReleasesTheDeviceSoTheCallerSeesTheLineGo) {
 
 namespace {
 
+// A port on the pty's slave as COM1, gathering its sends.
+portavex::TtyPortOptions gathering_on(support::PtyPair& pty) {
+  portavex::TtyPortOptions options;
+  options.environment = [&pty](const std::string& name) { return name == "COM1" ? pty.slave_path() : ""; };
+  options.gather = true;
+  return options;
+}
+
+void open_com1(portavex::TtyPort& port) {
+  uint16_t irq = 0;
+  port.serial_open(1, irq, 0, 0, 0, 0, 0);
+}
+
 // A door sends in pieces of a few bytes; gathered, they leave as blocks, in
 // order, and nothing stays behind once the owner flushes or the port closes.
 TEST(TtyPortGathering, GivenGatheringWhenSmallPiecesAreSentThenTheyLeaveInOrderOnFlushOrClose) {
   support::PtyPair pty;
-  portavex::TtyPortOptions options;
-  options.environment = [&pty](const std::string& name) { return name == "COM1" ? pty.slave_path() : ""; };
-  options.gather = true;
-  portavex::TtyPort port(options);
-  uint16_t irq = 0;
-  port.serial_open(1, irq, 0, 0, 0, 0, 0);
+  portavex::TtyPort port(gathering_on(pty));
+  open_com1(port);
   ASSERT_TRUE(port.has_device());
   std::string expected;
   for (int i = 0; i < 100; ++i) {
@@ -275,12 +284,8 @@ TEST(TtyPortGathering, GivenGatheringWhenSmallPiecesAreSentThenTheyLeaveInOrderO
 
 TEST(TtyPortGathering, GivenGatheringWhenABlockFillsThenItLeavesWithoutAFlush) {
   support::PtyPair pty;
-  portavex::TtyPortOptions options;
-  options.environment = [&pty](const std::string& name) { return name == "COM1" ? pty.slave_path() : ""; };
-  options.gather = true;
-  portavex::TtyPort port(options);
-  uint16_t irq = 0;
-  port.serial_open(1, irq, 0, 0, 0, 0, 0);
+  portavex::TtyPort port(gathering_on(pty));
+  open_com1(port);
   const std::string block(4096, 'x');
   port.serial_send_text(block);
   EXPECT_EQ(pty.read_exactly(block.size(), std::chrono::seconds(5)), block);
