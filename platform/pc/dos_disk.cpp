@@ -282,6 +282,20 @@ uint16_t DosDisk::read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t
   return 0;
 }
 
+uint16_t DosDisk::seek(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+  position = 0;
+  auto it = files_.find(handle);
+  if (it == files_.end()) return dos_error::invalid_handle;
+  const int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+  if (whence < 0) return dos_error::invalid_function;
+  const off_t at = ::lseek(it->second.fd, static_cast<off_t>(offset), whence);
+  // DOS keeps a 32-bit pointer and refuses to move it before the start.
+  if (at < 0) return errno == EINVAL ? dos_error::invalid_function : dos_error_from_errno(errno);
+  if (at > static_cast<off_t>(UINT32_MAX)) return dos_error::invalid_function;
+  position = static_cast<uint32_t>(at);
+  return 0;
+}
+
 uint16_t DosDisk::write(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   auto it = files_.find(handle);

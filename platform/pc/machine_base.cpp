@@ -108,6 +108,17 @@ void MachineBase::teletype(uint8_t ch) {
 
 void MachineBase::video_service(const Registers& in, Registers& out) {
   switch (in.ah()) {
+    case 0x00: {  // set video mode: the text modes here, any other the fitted card's
+      const auto mode = static_cast<uint8_t>(in.al() & 0x7F);
+      if ((card_ && card_->set_mode(mode)) || mode == (monochrome_ ? 7 : 3))
+        memory()[linear(bios_data_segment, bios::video_mode)] = mode;
+      break;
+    }
+    case 0x0F:  // current video mode: AL mode, AH columns, BH page
+      out.set_al(video_mode());
+      out.set_ah(screen_columns);
+      out.set_bh(0);
+      break;
     case 0x01:  // set cursor shape
       cursor_start_ = in.ch();
       cursor_end_ = in.cl();
@@ -333,6 +344,11 @@ uint16_t MachineBase::read_file(int16_t handle, uint8_t* buffer, uint16_t count,
   if (auto path = disk_.handle_path(handle))
     if (auto fault = disk_fault(*path)) return meet_disk_fault(*fault);
   return fail(disk_.read(handle, buffer, count, done));
+}
+
+uint16_t MachineBase::seek_file(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+  position = 0;
+  return fail(disk_.seek(handle, offset, origin, position));
 }
 
 uint16_t MachineBase::write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) {

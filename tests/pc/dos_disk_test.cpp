@@ -95,4 +95,31 @@ TEST(DosDisk, AReadOnlyFileOpensForReadingOnlyAndCannotBeCutToNothing) {
   EXPECT_EQ(dir.read("FROZEN.TXT"), "kept");
 }
 
+TEST(DosDisk, SeekMovesFromStartCurrentOrEndAndRefusesToGoBeforeTheStart) {
+  support::ScratchDir dir;
+  dir.write("RECORDS.DAT", "0123456789");
+  pc::DosDisk disk(dir.path());
+  int16_t handle = -1;
+  ASSERT_EQ(disk.open("records.dat", pc::OpenMode::read, handle), 0);
+  uint32_t at = 99;
+  uint8_t bytes[2] {};
+  uint16_t done = 0;
+  ASSERT_EQ(disk.seek(handle, 4, 0, at), 0);
+  EXPECT_EQ(at, 4u);
+  ASSERT_EQ(disk.read(handle, bytes, 2, done), 0);
+  EXPECT_EQ(std::string(bytes, bytes + done), "45");
+  ASSERT_EQ(disk.seek(handle, 1, 1, at), 0);
+  EXPECT_EQ(at, 7u);
+  ASSERT_EQ(disk.seek(handle, -1, 2, at), 0);
+  EXPECT_EQ(at, 9u);
+  // Past the end is allowed and reads nothing; before the start is not.
+  ASSERT_EQ(disk.seek(handle, 20, 0, at), 0);
+  ASSERT_EQ(disk.read(handle, bytes, 2, done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(disk.seek(handle, -1, 0, at), pc::dos_error::invalid_function);
+  EXPECT_EQ(disk.seek(handle, 0, 3, at), pc::dos_error::invalid_function);
+  EXPECT_EQ(disk.seek(99, 0, 0, at), pc::dos_error::invalid_handle);
+  EXPECT_EQ(disk.close(handle), 0);
+}
+
 }  // namespace

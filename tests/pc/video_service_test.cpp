@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #include "support/scripted_machine.h"
@@ -154,6 +156,44 @@ TEST_F(VideoService, DisplayCombinationAndEgaInformationAnswerAsAVgaColourMachin
   out = call(0x1200, 0x0010);
   EXPECT_NE(out.bl(), 0x10);
   EXPECT_EQ(out.bh(), 0);
+}
+
+// A card that takes one graphics mode and answers two ports, recording what it is sent.
+struct FakeCard : pc::VideoCard {
+  bool can_show = true;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+  bool owns_port(uint16_t port) const override { return port == 0x3C8 || port == 0x3DA; }
+  uint8_t in(uint16_t port) override { return port == 0x3DA ? 0x08 : 0x42; }
+  void out(uint16_t port, uint8_t value) override { writes.emplace_back(port, value); }
+  bool set_mode(uint8_t mode) override { return can_show && mode == 0x12; }
+};
+
+TEST_F(VideoService, ModeSetGoesToTheFittedCardAndTheModeInForceReadsBack) {
+  EXPECT_EQ(call(0x0F00).al(), 3);
+  EXPECT_EQ(call(0x0F00).ah(), 80);
+  call(0x0012);  // no card: the mode stays
+  EXPECT_EQ(call(0x0F00).al(), 3);
+  FakeCard card;
+  m.fit_card(&card);
+  call(0x0012);
+  EXPECT_EQ(call(0x0F00).al(), 0x12);
+  EXPECT_EQ(m.peek8(0x40, 0x49), 0x12);
+  call(0x0003);  // back to the text mode
+  EXPECT_EQ(call(0x0F00).al(), 3);
+  card.can_show = false;
+  call(0x0092);  // bit 7 (keep the screen) is not part of the mode
+  EXPECT_EQ(call(0x0F00).al(), 3);
+}
+
+TEST_F(VideoService, PortsTheCardOwnsGoToItAndOthersStayTheMachines) {
+  FakeCard card;
+  m.fit_card(&card);
+  m.out(0x3C8, 7);
+  m.out(0x3C9, 9);  // not the card's
+  EXPECT_EQ(card.writes, (std::vector<std::pair<uint16_t, uint8_t>> {{0x3C8, 7}}));
+  EXPECT_EQ(m.in(0x3DA), 0x08);
+  const uint8_t hercules_status = m.in(0x3BA);
+  EXPECT_EQ(hercules_status & 0x80, 0);  // still the machine's own status port
 }
 
 TEST(MonochromeMachine, GivenMonochromeFlagThenScreenAtB000hAndControllerAt3B4h) {

@@ -91,11 +91,10 @@ void ScriptedMachine::interrupt(uint8_t vector, const pc::Registers& in, pc::Reg
   MachineBase::interrupt(vector, in, out);
 }
 
-uint8_t ScriptedMachine::in(uint16_t port) { return status_port(port); }
+uint8_t ScriptedMachine::in(uint16_t port) { return card_port(port) ? card()->in(port) : status_port(port); }
 
 void ScriptedMachine::out(uint16_t port, uint8_t value) {
-  (void)port;
-  (void)value;
+  if (card_port(port)) card()->out(port, value);
 }
 
 std::string ScriptedMachine::environment(const std::string& name) const {

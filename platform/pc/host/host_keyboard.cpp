@@ -33,8 +33,10 @@ void HostMachine::idle_release() {
 }
 
 bool HostMachine::read_keyboard() {
+  bool from_sources = false;
+  for (auto& source : key_sources_) from_sources = source() || from_sources;
   terminal_.take();  // keys are read in raw mode only, unechoed
-  if (!terminal_.keyboard()) return false;
+  if (!terminal_.keyboard()) return from_sources;
   const size_t before = keys_.size();
   char buffer[64];
   while (keys_.size() < key_buffer_limit) {
@@ -57,7 +59,7 @@ bool HostMachine::read_keyboard() {
     if (static_cast<size_t>(n) < sizeof buffer) break;
   }
   resolve_escape_wait();
-  return keys_.size() > before;
+  return from_sources || keys_.size() > before;
 }
 
 void HostMachine::resolve_escape_wait() {

@@ -39,7 +39,9 @@ std::string own_path(char** argv) {
 }  // namespace
 
 uint32_t ticks_from_seconds_of_day(double seconds) {
-  auto t = static_cast<uint32_t>(seconds * 1193182.0 / 65536.0);
+  // The counter's day is exactly 1800B0h ticks (about 18.2 a second), so the
+  // count reaches its end at midnight and not a moment before.
+  auto t = static_cast<uint32_t>(seconds * static_cast<double>(ticks_per_day) / 86400.0);
   return t % ticks_per_day;
 }
 
@@ -107,15 +109,16 @@ void HostMachine::interrupt(uint8_t vector, const Registers& in, Registers& out)
 }
 
 uint8_t HostMachine::in(uint16_t port) {
+  // A fitted card paces its own retrace waits (it shows each frame in turn).
+  if (card_port(port)) return card()->in(port);
   const uint8_t value = status_port(port);
   if (port == 0x3BA || port == 0x3DA) note_poll(false);  // a retrace or Hercules wait
   return value;
 }
 
 void HostMachine::out(uint16_t port, uint8_t value) {
-  (void)port;
-  (void)value;
   pacer_.activity();
+  if (card_port(port)) card()->out(port, value);
 }
 
 std::string HostMachine::environment(const std::string& name) const {

@@ -53,6 +53,7 @@ class DosDisk {
   uint16_t write(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
   uint16_t close(int16_t handle);
   uint16_t commit(int16_t handle);
+  uint16_t seek(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
   uint16_t remove(const std::string& dos_path);
   uint16_t rename(const std::string& from, const std::string& to);
   void close_all();

@@ -45,6 +45,10 @@ class HostMachine : public MachineBase {
   // Runs before every wait that may block (a line that gathers its output
   // sends it then, so nothing typed or shown waits behind an idle pass).
   void add_before_wait(std::function<void()> hook) { before_wait_.push_back(std::move(hook)); }
+  // A keyboard beside the terminal (a window's): asked at every keyboard
+  // poll, it pushes the keys typed since (push_key) and may bring its display
+  // up to date; true when it pushed any.
+  void add_key_source(std::function<bool()> source) { key_sources_.push_back(std::move(source)); }
   // For a board that hands the door its caller on standard input and output:
   // the terminal's settings go back as they were found, and from now on
   // nothing is drawn on it and no key is read from it; the text screen lives
@@ -96,10 +100,11 @@ class HostMachine : public MachineBase {
   int64_t clock_second_ = -1;       // the wall-clock second last worked out
   int32_t clock_second_of_day_ = 0;  // and its local seconds since midnight
   std::vector<std::function<void()>> before_wait_;
+  std::vector<std::function<bool()>> key_sources_;
   std::vector<pollfd> poll_set_;
 };
 
-// The ticks since local midnight for a time of day, at 1193182/65536 Hz.
+// The ticks since local midnight for a time of day: 1800B0h to the day.
 uint32_t ticks_from_seconds_of_day(double seconds);
 
 // Milliseconds of a steady clock, for the host's waits.

@@ -132,7 +132,7 @@ class Machine {
   void poke16(uint16_t segment, uint16_t offset, uint16_t value);
   void poke32(uint16_t segment, uint16_t offset, uint32_t value);
 
-  // --- I/O ports (3BAh, 3DAh; the VGA DAC where one is fitted).
+  // --- I/O ports (3BAh, 3DAh; the VGA's own where one is fitted).
   virtual uint8_t in(uint16_t port) = 0;
   virtual void out(uint16_t port, uint8_t value) = 0;
 
@@ -157,6 +157,9 @@ class Machine {
   virtual uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) = 0;
   virtual uint16_t close_file(int16_t handle) = 0;
   virtual uint16_t commit_file(int16_t handle) = 0;  // data on the disk before the call returns
+  // DOS 42h: moves the file pointer by `offset` from the start (0), the
+  // current position (1) or the end (2); `position` gets the new one.
+  virtual uint16_t seek_file(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position) = 0;
   virtual uint16_t delete_file(const std::string& dos_path) = 0;
   // Renames `from` to `to`; unlike DOS 56h, an existing `to` is replaced in one
   // step, so a reader sees the old file or the new one and never neither.

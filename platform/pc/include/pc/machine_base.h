@@ -54,6 +54,19 @@ struct ProbeAnswers {
   uint16_t network_al = 0;            // INT 21h DC00h: AL, the station number
 };
 
+// A display adapter fitted beside the text screen (the VGA of the literature
+// doors): it answers its own I/O ports and the video modes it adds.
+class VideoCard {
+ public:
+  virtual ~VideoCard() = default;
+  virtual bool owns_port(uint16_t port) const = 0;
+  virtual uint8_t in(uint16_t port) = 0;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+  // INT 10h AH=00h for `mode` (bit 7 cleared). False when the card cannot
+  // show it; the mode in force then stays as it was.
+  virtual bool set_mode(uint8_t mode) = 0;
+};
+
 class MachineBase : public Machine {
  public:
   void interrupt(uint8_t vector, const Registers& in, Registers& out) override;
@@ -72,6 +85,7 @@ class MachineBase : public Machine {
   uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) override;
   uint16_t close_file(int16_t handle) override;
   uint16_t commit_file(int16_t handle) override;
+  uint16_t seek_file(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position) override;
   uint16_t delete_file(const std::string& dos_path) override;
   uint16_t rename_file(const std::string& from, const std::string& to) override;
 
@@ -93,6 +107,13 @@ class MachineBase : public Machine {
   // How often each time-slice release and FOSSIL call was made, by name
   // ("int28", "int2f-1680", "int15-1000", "doubledos", "int38", "fossil-purge-in" ...).
   std::map<std::string, int> service_counts;
+
+  // Fits a card: its ports and modes are served by it from now on. The
+  // machine does not own it; it must outlive the machine's use of it.
+  void fit_card(VideoCard* card) { card_ = card; }
+  VideoCard* card() const { return card_; }
+  // The video mode in force (the BIOS data byte 0040:0049h), as INT 10h AH=0Fh reports it.
+  uint8_t video_mode() { return memory()[linear(bios_data_segment, 0x49)]; }
 
   // The BIOS keyboard buffer; the machine's key source fills it.
   void push_key(BiosKey key) { keys_.push_back(key); }
@@ -152,6 +173,9 @@ class MachineBase : public Machine {
   // The fault, if any, for a DOS path (resolved case-blind as far as it goes).
   std::optional<DiskFault> fault_for(const std::string& dos_path, bool for_create);
 
+  // A port the fitted card answers (then `in`/`out` go to it).
+  bool card_port(uint16_t port) const { return card_ && card_->owns_port(port); }
+
   bool monochrome_ = false;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
   std::deque<BiosKey> keys_;
@@ -160,6 +184,7 @@ class MachineBase : public Machine {
   uint16_t fail(uint16_t error);
 
   DosDisk disk_;
+  VideoCard* card_ = nullptr;
   TransferArea* transfer_area_ = nullptr;
   CriticalErrorHandler critical_handler_ {};
   uint16_t extended_error_ = 0;
