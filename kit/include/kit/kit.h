@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "kit/fexist.h"
@@ -108,6 +109,37 @@ class Kit {
   void send_file_raw(const std::string& path);
   std::string program_directory();
 
+  // --- masked input and text editor
+  // Shows the mask at the caller's cursor (its literals as they are, a blank
+  // at each input position) and lets the user fill it; returns on Enter once
+  // every input position is filled. result becomes the mask with each input
+  // position replaced by what was typed there. Sends no line end, sets no colour.
+  // A "9" position takes a digit; an "x" position any character from 32 to
+  // 126 or 128 to 255 (a blank typed there leaves it counted as unfilled).
+  void masked_input(const std::string& mask, std::string& result);
+  // Lets the user type up to max_lines lines of at most width characters, each
+  // from column left_col, with word wrap; entry 1 is lines[0]. Every entry is
+  // emptied first. Ends when max_lines lines are done, the last line is full,
+  // or Esc is pressed while esc_ignored is 0. No more lines are taken than
+  // the array holds.
+  void edit_text(std::span<std::string> lines, const int16_t& max_lines, const int16_t& left_col,
+                 const int16_t& width, const int16_t& esc_ignored);
+
+  // --- menus
+  // A vertical list of items 1 to count (item 1 is items[0]) centred in a box
+  // from top_row, with markers at the selection, wrap-around, first-letter
+  // hot keys and keypad digits; writes the chosen index into selected and
+  // gives back the colour from before the call. A count beyond the array
+  // counts as the array's size; with no item nothing is drawn and selected is 0.
+  void box_menu(const std::string& title, std::span<const std::string> items, const int16_t& count,
+                int16_t& selected, const int16_t& fg, const int16_t& hot_colour, const int16_t& bg,
+                const int16_t& top_row, const int16_t& box_style, const int16_t& shadow);
+  // A horizontal bar of the ";"-separated items (at most 10) at the cursor,
+  // starting at item initial (kept within the items), the selection in
+  // brackets; writes the chosen index into selected and leaves the colour at
+  // 14 on 1. An empty item text draws nothing and gives 0.
+  void bar_menu(const std::string& item_text, const int16_t& initial, int16_t& selected);
+
  private:
   pc::Machine& machine_;
   portavex::SerialPort& line_;
@@ -116,5 +148,17 @@ class Kit {
   LocalTerminal local_;
   SupervisorState supervisor_;
 };
+
+// 1 when the mask character at pos is "9" (a digit) or "x" (a typed
+// character), or when pos lies past the end of the mask; 0 for a literal
+// (and for a pos below 1, where there is no position).
+int16_t is_mask_position(const std::string& mask, const int16_t& pos);
+
+// Cuts text at each delimiter into items 1 to count (item 1 is items[0]):
+// "a;b;" gives "a", "b" and "", an empty text gives no item. Items beyond
+// the array's room are dropped and count says how many were stored. A longer
+// delimiter is matched and skipped whole; an empty one matches nowhere.
+void split_items(const std::string& text, std::span<std::string> items, int16_t& count,
+                 const std::string& delimiter);
 
 }  // namespace hatchtpl
