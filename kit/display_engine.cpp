@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/display_file.h"
+#include "kit/text_routines.h"
 #include "kit/kit.h"
 #include "kit/machine_routines.h"
 
@@ -40,11 +41,6 @@ struct Display {
   int16_t permission = 0;
   std::string last_key;
 };
-
-void upper_case_letters(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 int32_t clock_seconds(Kit& kit) { return tick_count(kit.machine()) / ticks_per_clock_second; }
 

@@ -62,11 +62,6 @@ bool named_extended_key(const KitState& state, const std::string& k) {
          k == state.key_home || k == state.key_end || k == state.key_delete;
 }
 
-void upper_case_letters(std::string& k) {
-  for (char& c : k)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ reading keys

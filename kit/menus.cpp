@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kit/kit.h"
+#include "kit/text_routines.h"
 
 namespace hatchtpl {
 
@@ -30,11 +31,6 @@ int32_t length_of(const std::string& text) { return static_cast<int32_t>(text.si
 
 int16_t room_of(size_t size) {
   return narrow(static_cast<int32_t>(std::min(size, static_cast<size_t>(std::numeric_limits<int16_t>::max()))));
-}
-
-void upper_case_letters(std::string& key) {
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 // Below the first item is the last one, past the last the first.

@@ -14,6 +14,11 @@ constexpr std::string_view word_breaks = "' -.";
 
 }  // namespace
 
+void upper_case_letters(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
 std::string proper_case_name(std::string& name) {
   if (name.empty()) return name;
   for (char& c : name) c = lower_letter(c);

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
+#include "support/font_cells.h"
 #include "vga/adapter.h"
 
 namespace e2e_literature {
@@ -59,36 +59,16 @@ std::optional<Screenshot> parse_xwd(const std::string& d) {
   return shot;
 }
 
-const std::map<std::string, char>& glyph_table() {
-  static const std::map<std::string, char> table = [] {
-    std::map<std::string, char> t;
-    auto add = [&](int code) {
-      const auto* g = vga::font().data() + code * vga::cell_height;
-      t[std::string(g, g + vga::cell_height)] = static_cast<char>(code);
-    };
-    for (int code = 255; code >= 0; --code) add(code);
-    for (int code = 126; code >= 32; --code) add(code);
-    return t;
-  }();
-  return table;
-}
-
 }  // namespace
 
 std::string Screenshot::row(int number) const {
   std::string text;
   const int top = (number - 1) * vga::cell_height;
-  for (int column = 0; column < vga::text_columns; ++column) {
-    std::string bits(vga::cell_height, '\0');
-    for (int line = 0; line < vga::cell_height; ++line)
-      for (int bit = 0; bit < vga::cell_width; ++bit) {
-        const int x = column * vga::cell_width + bit, y = top + line;
-        if (x < width && y < height && at(x, y) != 0)
-          bits[static_cast<size_t>(line)] = static_cast<char>(bits[static_cast<size_t>(line)] | (0x80 >> bit));
-      }
-    auto it = glyph_table().find(bits);
-    text += it == glyph_table().end() ? '?' : it->second;
-  }
+  for (int column = 0; column < vga::text_columns; ++column)
+    text += support::character_of_cell([&](int x, int y) {
+      const int px = column * vga::cell_width + x, py = top + y;
+      return px < width && py < height && at(px, py) != 0;
+    });
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 

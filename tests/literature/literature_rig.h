@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "literature/content.h"
 #include "literature/door_flow.h"
 #include "pc/program_end.h"
+#include "support/font_cells.h"
 #include "support/recording_display.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_machine.h"
@@ -40,32 +40,17 @@ struct Screen {
 
 // Reads the text grid back by matching each cell against the font.
 inline Screen read_screen(const vga::Adapter& adapter) {
-  static const std::map<std::string, char> glyphs = [] {
-    std::map<std::string, char> table;
-    auto add = [&](int code) {
-      const auto* g = vga::font().data() + code * vga::cell_height;
-      table[std::string(g, g + vga::cell_height)] = static_cast<char>(code);
-    };
-    for (int code = 255; code >= 0; --code) add(code);
-    for (int code = 126; code >= 32; --code) add(code);  // printable ones win a tie
-    return table;
-  }();
   Screen screen;
   for (int row = 0; row < vga::text_rows; ++row) {
     std::string text;
     std::vector<uint8_t> colours;
     for (int column = 0; column < vga::text_columns; ++column) {
-      std::string bits(vga::cell_height, '\0');
       uint8_t ink = 0;
-      for (int line = 0; line < vga::cell_height; ++line)
-        for (int bit = 0; bit < vga::cell_width; ++bit) {
-          const uint8_t p = adapter.pixel(column * vga::cell_width + bit, row * vga::cell_height + line);
-          if (p == 0) continue;
-          ink = p;
-          bits[static_cast<size_t>(line)] = static_cast<char>(bits[static_cast<size_t>(line)] | (0x80 >> bit));
-        }
-      auto it = glyphs.find(bits);
-      text += it == glyphs.end() ? '?' : it->second;
+      text += support::character_of_cell([&](int x, int y) {
+        const uint8_t p = adapter.pixel(column * vga::cell_width + x, row * vga::cell_height + y);
+        if (p != 0) ink = p;
+        return p != 0;
+      });
       colours.push_back(ink);
     }
     screen.rows.push_back(text);

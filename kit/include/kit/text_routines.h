@@ -15,6 +15,10 @@ namespace hatchtpl {
 // `name` itself and returns a copy of it.
 std::string proper_case_name(std::string& name);
 
+// Upper-cases the letters a to z of `text` in place (and no other
+// character), as the kit compares keys and key lists.
+void upper_case_letters(std::string& text);
+
 // The decimal digits of n, with "-" before them when n is negative.
 std::string int_to_text(const int16_t& n);
 
