@@ -234,24 +234,57 @@ TEST(DoorFlow, QuillaSevenSignsOffWithQuillaOnesHandleUnderItsOwnHeader) {
   EXPECT_EQ(rig.screens[2].row(1), one.header_handle + "/Starlingfold");
 }
 
-TEST(DoorFlow, QuillaTwoShowsItsTwoPagesInTurn) {
-  const auto two = literature::quilla02_content();
+// Every door, page by page: each row where the layout puts it, full rows of
+// 80 characters (QUILLA01, 03, 07) followed directly by the next.
+struct DoorCase {
+  const char* name;
+  LiteratureContent (*content)();
+};
+
+class EveryDoor : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(EveryDoor, ShowsEachPageRowByRowAndClosesItOnItsEndKey) {
+  const auto content = GetParam().content();
   DoorRig rig;
-  rig.machine.press(support::typed_key('\r'), 200);
-  rig.machine.press(support::typed_key('\x1b'), 400);
-  rig.run(two);
-  ASSERT_EQ(rig.screens.size(), 4u);
-  for (int p = 0; p < 2; ++p) {
-    const auto& page = two.pages[static_cast<size_t>(p)];
-    const auto& shown = rig.screens[static_cast<size_t>(1 + p)];
+  uint32_t at = 200;
+  for (const auto& page : content.pages) {
+    rig.machine.press(support::typed_key(page.end_key == enter ? '\x1b' : '\r'), at);  // the other key first
+    rig.machine.press(support::typed_key(static_cast<char>(page.end_key)), at + 50);
+    at += 200;
+  }
+  rig.run(content);
+  EXPECT_EQ(rig.exit_code, 0);
+  ASSERT_EQ(rig.screens.size(), content.pages.size() + 2);
+  for (size_t p = 0; p < content.pages.size(); ++p) {
+    const auto& page = content.pages[p];
+    const auto& shown = rig.screens[1 + p];
+    // The other key, typed first, left the page up until its own key came.
+    EXPECT_GE(rig.screens[2 + p].tick, 200u * (p + 1) + 50) << "page " << p + 1;
+    EXPECT_EQ(shown.row(1), rule(page.top_rule_length));
     EXPECT_EQ(shown.row(2), page.title_row);
+    EXPECT_EQ(shown.row(3), rule(page.top_rule_length));
     for (size_t i = 0; i < page.body_rows.size(); ++i) {
       std::string expected = page.body_rows[i];
       expected.erase(expected.find_last_not_of(' ') + 1);
       EXPECT_EQ(shown.row(static_cast<int>(4 + i)), expected) << "page " << p + 1 << " row " << i;
     }
-    EXPECT_EQ(shown.row(static_cast<int>(4 + page.body_rows.size())), rule(page.closing_rule_length));
+    const int closing = static_cast<int>(4 + page.body_rows.size());
+    EXPECT_EQ(shown.row(closing), rule(page.closing_rule_length));
+    EXPECT_EQ(shown.row(closing + 1), "");
   }
+  EXPECT_EQ(rig.screens.back().row(1), content.sign_off_handle + "/Starlingfold");
 }
+
+INSTANTIATE_TEST_SUITE_P(Doors, EveryDoor,
+                         ::testing::Values(DoorCase {"QUILLA01", literature::quilla01_content},
+                                           DoorCase {"QUILLA02", literature::quilla02_content},
+                                           DoorCase {"QUILLA03", literature::quilla03_content},
+                                           DoorCase {"QUILLA04", literature::quilla04_content},
+                                           DoorCase {"QUILLA05", literature::quilla05_content},
+                                           DoorCase {"QUILLA06", literature::quilla06_content},
+                                           DoorCase {"QUILLA07", literature::quilla07_content},
+                                           DoorCase {"QUILLA08", literature::quilla08_content},
+                                           DoorCase {"QUILLA09", literature::quilla09_content}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
