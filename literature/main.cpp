@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   try {
     literature::run_literature_door(machine, screen, literature::DOOR_CONTENT());
   } catch (const pc::ProgramEnd& end) {
-    if (!end.message.empty()) std::fprintf(stderr, "%s: %s\n", DOOR_NAME, end.message.c_str());
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
     return end.exit_code;
   }
   return 0;
