@@ -190,6 +190,19 @@ TEST(MaskedInput, GivenMasksWithoutInputPositionsThenTheFirstEnterAcceptsThem) {
   }
 }
 
+TEST(MaskedInput, GivenAnyEmulationWhenTheEntryIsShownThenTheCursorSequencesGoOutAndNoColourOrPosition) {
+  for (const std::string graphics : {"0", "1", "2"}) {
+    SCOPED_TRACE("graphics " + graphics);
+    KitRig rig;
+    rig.start("1", graphics);
+    rig.line.queue_input("12" + esc + "[H" + esc + "[K3\r");
+    std::string result;
+    rig.kit.masked_input("9-99", result);
+    EXPECT_EQ(result, "1-23");
+    EXPECT_EQ(rig.line.sent, " -  " + left(4) + "1-2" + left(3) + right(3) + "3");
+  }
+}
+
 TEST(MaskedInput, GivenTheSameTextAsMaskAndResultThenTheMaskIsReadBeforeTheResultIsBuilt) {
   KitRig rig;
   start_at_row_5_column_10(rig);

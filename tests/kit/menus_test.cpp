@@ -146,6 +146,25 @@ TEST(BoxMenu, GivenABoxStyleAndAShadowThenTheyReachTheBox) {
   EXPECT_EQ(rig.machine.row_text(7).substr(35, 10), "> Four   <");
 }
 
+TEST(BoxMenu, GivenAnAsciiCallThenNoBoxOrColourGoesOutButTheMarkersStillEndWithTheCursorLeftSequence) {
+  KitRig rig;
+  rig.start("1", "0");
+  rig.line.queue_input(down + "\r");
+  EXPECT_EQ(run_box(rig, {"Four", "Sixsix", "Fives"}), 2);
+  const std::string& sent = rig.line.sent;
+  for (char box_char : {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'})
+    EXPECT_EQ(sent.find(box_char), std::string::npos) << static_cast<int>(static_cast<unsigned char>(box_char));
+  // The only sequences are the two cursor-left moves after the "<" markers.
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x1b'), 2);
+  const std::string back = "<" + esc + "[D";
+  const size_t first = sent.find(back);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(sent.find(back, first + 1), std::string::npos);
+  EXPECT_EQ(sent.substr(sent.size() - back.size()), back);
+  EXPECT_NE(sent.find("Menu"), std::string::npos);
+  EXPECT_NE(sent.find("   Sixsix   "), std::string::npos);
+}
+
 // Where the markers stand: the item whose row holds ">" and "<"; 0 for none.
 int marker_item(KitRig& rig, const std::vector<std::string>& items) {
   size_t w = 0;
