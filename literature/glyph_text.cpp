@@ -76,9 +76,11 @@ void GlyphFile::draw_glyph_text(std::string& text, int16_t& x, int16_t& y, int16
     const int16_t next = read_record(file_number, static_cast<int16_t>(k + 1));
     // Columns run while their first record lies inside the data; a last,
     // partial column still reads all its bands, past the data if need be.
-    // Record numbers wrap at 16 bits, so a walk past 32767 meets a record
+    // Record numbers wrap at 16 bits (the data's end too, so a next record of
+    // -32768 ends the data at 32767), and a walk past 32767 meets a record
     // numbered 0 or below and stops the program.
-    for (int16_t column = first; column <= next - 1; column = wrap16(column + bands)) {
+    const int16_t last = wrap16(next - 1);
+    for (int16_t column = first; column <= last; column = wrap16(column + bands)) {
       for (int band = 0; band < bands; ++band) {
         const int16_t pattern = read_record(file_number, wrap16(column + band));
         if (x + pen >= 0 && x + pen < vga::width) draw_band(static_cast<int>(x + pen), y + band_height * band, pattern, pen_colour);

@@ -96,6 +96,37 @@ TEST(DoorFlow, ShowsTheHeaderThenThePageThenTheSignOffAndEndsWithExitCodeZero) {
   EXPECT_TRUE(literature_test::palette_as_loaded(rig.screen, rig.loaded_palette));
 }
 
+// A digest of the pixels of the rows the small content draws on.
+uint64_t drawn_digest(const vga::Adapter& screen) {
+  uint64_t digest = 1469598103934665603u;
+  for (int y = 0; y < 8 * vga::cell_height; ++y)
+    for (int x = 0; x < vga::width; ++x) digest = (digest ^ screen.pixel(x, y)) * 1099511628211u;
+  return digest;
+}
+
+TEST(DoorFlow, EveryScreenIsClearedAndDrawnWhileThePaletteIsBlackAndFadesAlternateOutFirst) {
+  DoorRig rig;
+  rig.machine.press(support::typed_key('\x1b'), 200);
+  uint64_t shown = 0;
+  bool was_black = false;
+  std::string fades;  // 'o' when the palette went black, 'i' when it came back
+  std::vector<std::string> drawn_while_lit;
+  rig.display.on_frame = [&](size_t frames) {
+    bool black = true;
+    for (int i = 0; i < 256 && black; ++i) black = rig.screen.dac(i) == vga::DacEntry {};
+    const uint64_t digest = drawn_digest(rig.screen);
+    if (frames > 1 && digest != shown && !black) drawn_while_lit.push_back("frame " + std::to_string(frames));
+    if (black && !was_black) fades += 'o';
+    if (literature_test::palette_as_loaded(rig.screen, rig.loaded_palette) && was_black) fades += 'i';
+    if (black || literature_test::palette_as_loaded(rig.screen, rig.loaded_palette)) was_black = black;
+    shown = digest;
+  };
+  rig.run(small_content());
+  EXPECT_EQ(rig.exit_code, 0);
+  EXPECT_EQ(drawn_while_lit, std::vector<std::string> {});
+  EXPECT_EQ(fades, "oioioi");  // header, page, sign-off
+}
+
 TEST(DoorFlow, TheHeaderStaysAboutTwoSecondsAndTheSignOffAboutOne) {
   DoorRig rig;
   rig.machine.set_time(1000);

@@ -158,6 +158,28 @@ TEST_F(GlyphText, RecordNumbersThatPassTheSixteenBitLimitStopWithBadRecordNumber
   EXPECT_EQ(error, "Bad record number");
 }
 
+TEST_F(GlyphText, ANextRecordOfMinus32768EndsTheDataAt32767AndTheWalkPastItStops) {
+  GlyphFileImage image;
+  image.glyphs['W'] = {0xFFFF};
+  image.first_record_override['W'] = 32765;
+  image.first_record_override['X'] = -32768;  // one before it is 32767 in sixteen bits
+  EXPECT_FALSE(draw(image, "W", 0, 0));
+  EXPECT_EQ(error, "Bad record number");
+}
+
+TEST_F(GlyphText, EveryCallReadsTheHeaderAndGlyphsFromTheFileAgain) {
+  GlyphFileImage one_band;
+  one_band.glyphs['A'] = {0xFFFF};
+  ASSERT_TRUE(draw(one_band, "A", 0, 0));
+  GlyphFileImage two_bands;
+  two_bands.bands = 2;
+  two_bands.glyphs['A'] = {0x8000, 0x0001};
+  rig.dir.write("FONT.GLY", two_bands.bytes());  // the same file, still open
+  ASSERT_TRUE(draw(two_bands, "A", 0, 100));
+  EXPECT_EQ(column(0, 100, 32), "#..............................#");
+  EXPECT_EQ(column(1, 100, 32), std::string(32, '.'));
+}
+
 TEST_F(GlyphText, AFileWithNoBandsDrawsNothingAndEnds) {
   GlyphFileImage image;
   image.bands = 0;

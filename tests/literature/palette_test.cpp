@@ -45,6 +45,32 @@ TEST_F(PaletteFades, AnEntryWrittenReadsBackAndOnlyTheLowBitsReachThePorts) {
   EXPECT_EQ(c.blue, 63);
 }
 
+TEST_F(PaletteFades, EveryEntryReadOrWrittenFirstSetsThePixelMaskToFF) {
+  rig.screen.out(0x3C6, 0x0F);
+  get(7);
+  EXPECT_EQ(rig.screen.pixel_mask(), 0xFF);
+  rig.screen.out(0x3C6, 0x00);
+  set(7, 1, 2, 3);
+  EXPECT_EQ(rig.screen.pixel_mask(), 0xFF);
+}
+
+TEST_F(PaletteFades, BothFadesRunAll64StepsReadingTheStatusOnceAStepOutsideARetrace) {
+  struct Case {
+    const char* name;
+    void (literature::Palette::*fade)();
+  };
+  const Case cases[] {{"fade in with nothing to raise", &literature::Palette::fade_palette_in},
+                      {"fade out", &literature::Palette::fade_palette_out},
+                      {"fade out of a black palette", &literature::Palette::fade_palette_out}};
+  for (const auto& c : cases) {
+    rig.clock.now_us = 1'000;  // past the retrace, and never reaching the next one
+    rig.clock.step_us = 1;
+    rig.clock.reads = 0;
+    (palette.*c.fade)();
+    EXPECT_EQ(rig.clock.reads, 64) << c.name;
+  }
+}
+
 TEST_F(PaletteFades, AFadeInBeforeAnyFadeOutChangesNothing) {
   fill_distinct();
   const auto before = dac();
