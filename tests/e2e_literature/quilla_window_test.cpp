@@ -128,6 +128,14 @@ TEST_F(QuillaWindow, QuillaTwoClosesItsFirstPageOnEnterAndItsSecondOnEsc) {
   EXPECT_EQ(door->wait_exit(20s), 0) << read_file(dir.file("stderr.log"));
 }
 
+TEST_F(QuillaWindow, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  const auto content = literature::quilla01_content();
+  start("quilla01");
+  wait_for("the header", [&](const Screenshot& s) { return shows_header(s, content); });
+  ASSERT_TRUE(display.close_window("QUILLA01"));
+  EXPECT_EQ(door->wait_exit(10s), 0) << read_file(dir.file("stderr.log"));
+}
+
 struct NoDisplayCase {
   const char* name;
   std::map<std::string, std::optional<std::string>> environment;

@@ -1,5 +1,6 @@
 #include "virtual_display.h"
 
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -132,6 +133,26 @@ std::optional<Screenshot> VirtualDisplay::screenshot() const {
 
 bool VirtualDisplay::key(const std::string& key_name) const {
   return std::system(("DISPLAY=" + name_ + " xdotool key " + key_name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool VirtualDisplay::close_window(const std::string& title) const {
+  const std::string found =
+      run_capture("DISPLAY=" + name_ + " xdotool search --name '^" + title + "$' 2>/dev/null | head -1");
+  const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+  if (window == 0) return false;
+  ::Display* x = XOpenDisplay(name_.c_str());
+  if (!x) return false;
+  XEvent event {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
+  XFlush(x);
+  XCloseDisplay(x);
+  return sent;
 }
 
 }  // namespace e2e_literature

@@ -39,6 +39,9 @@ class VirtualDisplay {
   std::optional<Screenshot> screenshot() const;
   // xdotool key names: "Escape", "Return".
   bool key(const std::string& key_name) const;
+  // Asks the window of that title to close, as a window manager's close
+  // button does (WM_DELETE_WINDOW); false when there is no such window.
+  bool close_window(const std::string& title) const;
 
  private:
   std::unique_ptr<support::DoorProcess> server_;
