@@ -1,13 +1,16 @@
 #include "literature/palette.h"
 
+#include "vga/adapter.h"
+
 namespace literature {
 namespace {
 
-constexpr uint16_t pixel_mask_port = 0x3C6;
-constexpr uint16_t read_index_port = 0x3C7;
-constexpr uint16_t write_index_port = 0x3C8;
-constexpr uint16_t data_port = 0x3C9;
-constexpr uint16_t input_status_port = 0x3DA;
+using vga::dac_data_port;
+using vga::input_status_port;
+using vga::pixel_mask_port;
+using vga::read_index_port;
+using vga::write_index_port;
+
 constexpr uint8_t retrace_bit = 0x08;
 constexpr int fade_steps = 64;
 constexpr int16_t entries = 256;
@@ -19,17 +22,17 @@ uint8_t low_byte(int16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 void Palette::set_dac_entry(int16_t& index, DacColour& colour) {
   machine_.out(pixel_mask_port, 0xFF);
   machine_.out(write_index_port, low_byte(index));
-  machine_.out(data_port, low_byte(colour.red));
-  machine_.out(data_port, low_byte(colour.green));
-  machine_.out(data_port, low_byte(colour.blue));
+  machine_.out(dac_data_port, low_byte(colour.red));
+  machine_.out(dac_data_port, low_byte(colour.green));
+  machine_.out(dac_data_port, low_byte(colour.blue));
 }
 
 void Palette::get_dac_entry(int16_t& index, DacColour& colour) {
   machine_.out(pixel_mask_port, 0xFF);
   machine_.out(read_index_port, low_byte(index));
-  colour.red = machine_.in(data_port);
-  colour.green = machine_.in(data_port);
-  colour.blue = machine_.in(data_port);
+  colour.red = machine_.in(dac_data_port);
+  colour.green = machine_.in(dac_data_port);
+  colour.blue = machine_.in(dac_data_port);
 }
 
 // Holds a step back only while a retrace is in progress; it never waits for

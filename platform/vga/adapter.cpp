@@ -9,13 +9,6 @@
 namespace vga {
 namespace {
 
-constexpr uint16_t attribute_port = 0x3C0;
-constexpr uint16_t attribute_read_port = 0x3C1;
-constexpr uint16_t pixel_mask_port = 0x3C6;
-constexpr uint16_t read_index_port = 0x3C7;  // reads back the DAC state
-constexpr uint16_t write_index_port = 0x3C8;
-constexpr uint16_t dac_data_port = 0x3C9;
-constexpr uint16_t input_status_port = 0x3DA;
 
 constexpr uint8_t retrace_bits = 0x09;   // bit 3 vertical retrace, bit 0 display disabled
 constexpr uint8_t dac_state_reading = 0x03;

@@ -12,34 +12,34 @@ using DacPortsTest = AdapterTest;
 
 TEST_F(DacPortsTest, GivenWriteIndexWhenTwoEntriesWrittenThenEachStoredAndIndexAdvances) {
   write_entry(10, 1, 2, 3);
-  adapter.out(data_port, 4);
-  adapter.out(data_port, 5);
-  adapter.out(data_port, 6);
+  adapter.out(vga::dac_data_port, 4);
+  adapter.out(vga::dac_data_port, 5);
+  adapter.out(vga::dac_data_port, 6);
 
   EXPECT_EQ(adapter.dac(10), (DacEntry {1, 2, 3}));
   EXPECT_EQ(adapter.dac(11), (DacEntry {4, 5, 6}));
-  EXPECT_EQ(adapter.in(write_index_port), 12);
+  EXPECT_EQ(adapter.in(vga::write_index_port), 12);
 }
 
 TEST_F(DacPortsTest, GivenTwoComponentsWrittenThenEntryNotYetChanged) {
   const DacEntry before = adapter.dac(20);
-  adapter.out(write_index_port, 20);
-  adapter.out(data_port, 9);
-  adapter.out(data_port, 9);
+  adapter.out(vga::write_index_port, 20);
+  adapter.out(vga::dac_data_port, 9);
+  adapter.out(vga::dac_data_port, 9);
 
   EXPECT_EQ(adapter.dac(20), before);
-  EXPECT_EQ(adapter.in(write_index_port), 20);
+  EXPECT_EQ(adapter.in(vga::write_index_port), 20);
 }
 
 TEST_F(DacPortsTest, GivenWriteAtEntry255ThenIndexWrapsToZero) {
   write_entry(255, 7, 8, 9);
-  adapter.out(data_port, 10);
-  adapter.out(data_port, 11);
-  adapter.out(data_port, 12);
+  adapter.out(vga::dac_data_port, 10);
+  adapter.out(vga::dac_data_port, 11);
+  adapter.out(vga::dac_data_port, 12);
 
   EXPECT_EQ(adapter.dac(255), (DacEntry {7, 8, 9}));
   EXPECT_EQ(adapter.dac(0), (DacEntry {10, 11, 12}));
-  EXPECT_EQ(adapter.in(write_index_port), 1);
+  EXPECT_EQ(adapter.in(vga::write_index_port), 1);
 }
 
 TEST_F(DacPortsTest, GivenComponentsAbove63ThenOnlyLowSixBitsKept) {
@@ -53,7 +53,7 @@ TEST_F(DacPortsTest, GivenReadIndexWhenSixComponentsReadThenTwoEntriesInTurnAndI
   write_entry(255, 1, 2, 3);
   write_entry(0, 4, 5, 6);
 
-  adapter.out(read_index_port, 255);
+  adapter.out(vga::read_index_port, 255);
   EXPECT_EQ(read_next(), (DacEntry {1, 2, 3}));
   EXPECT_EQ(read_next(), (DacEntry {4, 5, 6}));
   EXPECT_EQ(read_next(), adapter.dac(1));
@@ -61,9 +61,9 @@ TEST_F(DacPortsTest, GivenReadIndexWhenSixComponentsReadThenTwoEntriesInTurnAndI
 
 TEST_F(DacPortsTest, GivenHalfWrittenEntryWhenWriteIndexSetAgainThenComponentsStartOver) {
   const DacEntry entry_30 = adapter.dac(30);
-  adapter.out(write_index_port, 30);
-  adapter.out(data_port, 50);
-  adapter.out(data_port, 51);
+  adapter.out(vga::write_index_port, 30);
+  adapter.out(vga::dac_data_port, 50);
+  adapter.out(vga::dac_data_port, 51);
 
   write_entry(31, 1, 2, 3);
 
@@ -73,35 +73,35 @@ TEST_F(DacPortsTest, GivenHalfWrittenEntryWhenWriteIndexSetAgainThenComponentsSt
 
 TEST_F(DacPortsTest, GivenHalfReadEntryWhenReadIndexSetAgainThenReadStartsWithRed) {
   write_entry(40, 11, 22, 33);
-  adapter.out(read_index_port, 40);
-  (void)adapter.in(data_port);
+  adapter.out(vga::read_index_port, 40);
+  (void)adapter.in(vga::dac_data_port);
 
   EXPECT_EQ(read_entry(40), (DacEntry {11, 22, 33}));
 }
 
 TEST_F(DacPortsTest, DacStateReadsThreeAfterReadIndexAndZeroAfterWriteIndex) {
-  EXPECT_EQ(adapter.in(read_index_port), 0x00);  // the mode set loaded the DAC by writing
-  adapter.out(read_index_port, 4);
-  EXPECT_EQ(adapter.in(read_index_port), 0x03);
-  adapter.out(write_index_port, 4);
-  EXPECT_EQ(adapter.in(read_index_port), 0x00);
+  EXPECT_EQ(adapter.in(vga::read_index_port), 0x00);  // the mode set loaded the DAC by writing
+  adapter.out(vga::read_index_port, 4);
+  EXPECT_EQ(adapter.in(vga::read_index_port), 0x03);
+  adapter.out(vga::write_index_port, 4);
+  EXPECT_EQ(adapter.in(vga::read_index_port), 0x00);
 }
 
 TEST_F(DacPortsTest, GivenPixelMaskWrittenThenItReadsBackAndGatesTheDacAddress) {
   adapter.plot(0, 0, 8);  // colour 8: palette register 38h, DAC 38h = 21,21,21
   ASSERT_EQ(adapter.rgb(0, 0), 0x555555u);
 
-  adapter.out(pixel_mask_port, 0x0F);  // 38h & 0Fh = 08h: 0,0,21
+  adapter.out(vga::pixel_mask_port, 0x0F);  // 38h & 0Fh = 08h: 0,0,21
 
-  EXPECT_EQ(adapter.in(pixel_mask_port), 0x0F);
+  EXPECT_EQ(adapter.in(vga::pixel_mask_port), 0x0F);
   EXPECT_EQ(adapter.pixel_mask(), 0x0F);
   EXPECT_EQ(adapter.rgb(0, 0), 0x000055u);
 }
 
 TEST_F(DacPortsTest, GivenAttributeIndexThenDataThenPaletteRegisterChanges) {
-  (void)adapter.in(status_port);  // the index/data flip-flop to index
-  adapter.out(attribute_port, 2);
-  adapter.out(attribute_port, 0xFF);
+  (void)adapter.in(vga::input_status_port);  // the index/data flip-flop to index
+  adapter.out(vga::attribute_port, 2);
+  adapter.out(vga::attribute_port, 0xFF);
   adapter.plot(3, 3, 2);
 
   EXPECT_EQ(adapter.palette_register(2), 0x3F);
@@ -110,23 +110,23 @@ TEST_F(DacPortsTest, GivenAttributeIndexThenDataThenPaletteRegisterChanges) {
 }
 
 TEST_F(DacPortsTest, GivenIndexWrittenWhenInputStatusReadThenNextWriteIsAnIndexAgain) {
-  (void)adapter.in(status_port);
-  adapter.out(attribute_port, 1);
-  (void)adapter.in(status_port);
-  adapter.out(attribute_port, 4);
-  adapter.out(attribute_port, 0x10);
+  (void)adapter.in(vga::input_status_port);
+  adapter.out(vga::attribute_port, 1);
+  (void)adapter.in(vga::input_status_port);
+  adapter.out(vga::attribute_port, 4);
+  adapter.out(vga::attribute_port, 0x10);
 
   EXPECT_EQ(adapter.palette_register(1), 0x01);
   EXPECT_EQ(adapter.palette_register(4), 0x10);
-  EXPECT_EQ(adapter.in(attribute_port), 4);  // the index as written
+  EXPECT_EQ(adapter.in(vga::attribute_port), 4);  // the index as written
 }
 
 TEST_F(DacPortsTest, GivenAttributeIndexBeyondThePaletteThenDataChangesNoRegister) {
   std::array<uint8_t, 16> before {};
   for (int i = 0; i < 16; ++i) before[static_cast<size_t>(i)] = adapter.palette_register(i);
-  (void)adapter.in(status_port);  // also hands over the mode set's frame
-  adapter.out(attribute_port, 0x30);  // index 10h, the mode control register
-  adapter.out(attribute_port, 0x3F);
+  (void)adapter.in(vga::input_status_port);  // also hands over the mode set's frame
+  adapter.out(vga::attribute_port, 0x30);  // index 10h, the mode control register
+  adapter.out(vga::attribute_port, 0x3F);
 
   for (int i = 0; i < 16; ++i) EXPECT_EQ(adapter.palette_register(i), before[static_cast<size_t>(i)]) << i;
   EXPECT_FALSE(adapter.changed());

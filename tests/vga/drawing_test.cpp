@@ -65,11 +65,11 @@ TEST_F(DrawingTest, GivenNothingChangedSinceTheLastFrameThenPresentHandsNoFrame)
   EXPECT_FALSE(adapter.changed());
 
   write_entry(4, 42, 0, 0);       // the value the entry holds
-  adapter.out(pixel_mask_port, 0xFF);
+  adapter.out(vga::pixel_mask_port, 0xFF);
   adapter.plot(0, 0, 0);
-  (void)adapter.in(status_port);
-  adapter.out(attribute_port, 1);
-  adapter.out(attribute_port, 1);
+  (void)adapter.in(vga::input_status_port);
+  adapter.out(vga::attribute_port, 1);
+  adapter.out(vga::attribute_port, 1);
   adapter.present();
 
   EXPECT_EQ(display.frames.size(), 1u);
@@ -84,12 +84,12 @@ TEST_F(DrawingTest, GivenEachKindOfVisibleChangeThenPresentHandsOneFrame) {
       {"pixel", [](DrawingTest& t) { t.adapter.plot(1, 1, 2); }},
       {"text", [](DrawingTest& t) { t.adapter.print(" ", 2); }},
       {"clear", [](DrawingTest& t) { t.adapter.clear_screen(); }},
-      {"mask", [](DrawingTest& t) { t.adapter.out(pixel_mask_port, 0x0F); }},
+      {"mask", [](DrawingTest& t) { t.adapter.out(vga::pixel_mask_port, 0x0F); }},
       {"dac", [](DrawingTest& t) { t.write_entry(200, 1, 2, 3); }},
       {"palette register", [](DrawingTest& t) {
-         (void)t.adapter.in(status_port);
-         t.adapter.out(attribute_port, 5);
-         t.adapter.out(attribute_port, 0x3F);
+         (void)t.adapter.in(vga::input_status_port);
+         t.adapter.out(vga::attribute_port, 5);
+         t.adapter.out(vga::attribute_port, 0x3F);
        }},
   };
   adapter.present();
@@ -105,7 +105,7 @@ TEST_F(DrawingTest, GivenEachKindOfVisibleChangeThenPresentHandsOneFrame) {
 
 TEST_F(DrawingTest, GivenFrameThenTheDisplayRecordsItsPaletteSide) {
   write_entry(9, 3, 4, 5);
-  adapter.out(pixel_mask_port, 0x3F);
+  adapter.out(vga::pixel_mask_port, 0x3F);
   adapter.plot(2, 2, 9);
   adapter.present();
 

@@ -59,11 +59,11 @@ TEST_F(StandardPaletteTest, GivenModeSetThenUpperEntriesHoldTheDefault256ColourT
 
 TEST_F(StandardPaletteTest, GivenChangedStateWhenModeSetAgainThenAllIsAsAfterTheFirst) {
   adapter.print("xyz", 15);
-  adapter.out(pixel_mask_port, 0x07);
+  adapter.out(vga::pixel_mask_port, 0x07);
   write_entry(7, 1, 1, 1);
-  (void)adapter.in(status_port);
-  adapter.out(attribute_port, 7);
-  adapter.out(attribute_port, 0);
+  (void)adapter.in(vga::input_status_port);
+  adapter.out(vga::attribute_port, 7);
+  adapter.out(vga::attribute_port, 0);
 
   ASSERT_TRUE(adapter.set_mode(vga::mode_12h));
 
@@ -81,9 +81,9 @@ TEST(ModeSetTest, GivenDisplayThatCannotOpenWhenMode12hSetThenFalseAndNothingCha
   display.can_open = false;
   support::StepClock clock;
   vga::Adapter adapter(display, clock.clock());
-  adapter.out(pixel_mask_port, 0x0F);
-  adapter.out(write_index_port, 9);
-  for (int i = 0; i < 3; ++i) adapter.out(data_port, 33);
+  adapter.out(vga::pixel_mask_port, 0x0F);
+  adapter.out(vga::write_index_port, 9);
+  for (int i = 0; i < 3; ++i) adapter.out(vga::dac_data_port, 33);
 
   EXPECT_FALSE(adapter.set_mode(vga::mode_12h));
 
@@ -95,7 +95,7 @@ TEST(ModeSetTest, GivenDisplayThatCannotOpenWhenMode12hSetThenFalseAndNothingCha
   adapter.print("A", 15);
   adapter.plot(0, 0, 15);
   adapter.present();
-  (void)adapter.in(status_port);
+  (void)adapter.in(vga::input_status_port);
   EXPECT_TRUE(row_blank(adapter, 1));
   EXPECT_TRUE(display.frames.empty());
 }
@@ -134,15 +134,15 @@ TEST_F(FittedCardTest, GivenCardFittedWhenBiosSetsMode12hThenTheCardHoldsItAndAn
   EXPECT_EQ(set_mode_through_bios(0x12), 0x12);
   EXPECT_TRUE(adapter.active());
 
-  machine.out(write_index_port, 3);
-  machine.out(data_port, 1);
-  machine.out(data_port, 2);
-  machine.out(data_port, 3);
-  machine.out(read_index_port, 3);
+  machine.out(vga::write_index_port, 3);
+  machine.out(vga::dac_data_port, 1);
+  machine.out(vga::dac_data_port, 2);
+  machine.out(vga::dac_data_port, 3);
+  machine.out(vga::read_index_port, 3);
 
   EXPECT_EQ(adapter.dac(3), (DacEntry {1, 2, 3}));
-  EXPECT_EQ(machine.in(data_port), 1);
-  EXPECT_EQ(machine.in(read_index_port), 0x03);
+  EXPECT_EQ(machine.in(vga::dac_data_port), 1);
+  EXPECT_EQ(machine.in(vga::read_index_port), 0x03);
 }
 
 TEST_F(FittedCardTest, GivenDisplayThatCannotOpenWhenBiosSetsMode12hThenTheTextModeStays) {

@@ -16,7 +16,7 @@ TEST_F(PngTest, GivenDrawnScreenWhenWrittenThenAReadablePngOfTheScreenAsItShows)
   const std::string path = dir.file("screen.png");
   adapter.plot(10, 20, 12);  // DAC 3Ch: 63,21,21
   adapter.plot(11, 20, 1);
-  adapter.out(pixel_mask_port, 0x3E);  // colour 1 (entry 1) now shows entry 0
+  adapter.out(vga::pixel_mask_port, 0x3E);  // colour 1 (entry 1) now shows entry 0
 
   ASSERT_TRUE(vga::write_png(adapter, path.c_str()));
 

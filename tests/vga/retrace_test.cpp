@@ -20,7 +20,7 @@ TEST_F(RetraceTest, InputStatusShowsRetraceAndDisplayDisabledOnlyInEachFramesFir
   };
   for (const auto& c : cases) {
     clock.now_us = c.now_us;
-    EXPECT_EQ(adapter.in(status_port), c.status) << "at " << c.now_us << " us";
+    EXPECT_EQ(adapter.in(vga::input_status_port), c.status) << "at " << c.now_us << " us";
   }
 }
 
@@ -28,14 +28,14 @@ TEST_F(RetraceTest, GivenAStepClockThenAWaitForTheRetraceToEndReadsUntilItIsOver
   clock.now_us = 0;
   clock.step_us = 100;
   int reads = 1;
-  while (adapter.in(status_port) & 0x08) ++reads;
+  while (adapter.in(vga::input_status_port) & 0x08) ++reads;
   EXPECT_EQ(reads, 6);  // 0, 100, ..., 400 in the retrace; 500 past it
 }
 
 TEST_F(RetraceTest, GivenAPendingChangeWhenInputStatusReadThenTheDisplayGetsOneFrameFirst) {
   adapter.plot(1, 1, 9);
-  (void)adapter.in(status_port);
-  (void)adapter.in(status_port);
+  (void)adapter.in(vga::input_status_port);
+  (void)adapter.in(vga::input_status_port);
 
   ASSERT_EQ(display.frames.size(), 1u);
   EXPECT_EQ(display.last_pixel(1, 1), 9);
@@ -44,13 +44,13 @@ TEST_F(RetraceTest, GivenAPendingChangeWhenInputStatusReadThenTheDisplayGetsOneF
 
 TEST_F(RetraceTest, GivenAFadeStepPerRetraceWaitThenTheDisplaySeesEveryStep) {
   clock.now_us = 1'000;  // past the retrace: each wait reads once
-  (void)adapter.in(status_port);  // the mode set's frame
+  (void)adapter.in(vga::input_status_port);  // the mode set's frame
   for (uint8_t level = 10; level < 13; ++level) {
-    while (adapter.in(status_port) & 0x08) {
+    while (adapter.in(vga::input_status_port) & 0x08) {
     }
     write_entry(1, level, level, level);
   }
-  (void)adapter.in(status_port);
+  (void)adapter.in(vga::input_status_port);
 
   ASSERT_EQ(display.frames.size(), 4u);
   for (size_t step = 1; step < 4; ++step) {

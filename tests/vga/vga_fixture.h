@@ -12,33 +12,26 @@
 
 namespace vga_test {
 
-constexpr uint16_t attribute_port = 0x3C0;
-constexpr uint16_t pixel_mask_port = 0x3C6;
-constexpr uint16_t read_index_port = 0x3C7;
-constexpr uint16_t write_index_port = 0x3C8;
-constexpr uint16_t data_port = 0x3C9;
-constexpr uint16_t status_port = 0x3DA;
-
 // Public, so that tables of cases can reach it from their lambdas.
 class AdapterTest : public ::testing::Test {
  public:
   void SetUp() override { ASSERT_TRUE(adapter.set_mode(vga::mode_12h)); }
 
   void write_entry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    adapter.out(write_index_port, index);
-    adapter.out(data_port, red);
-    adapter.out(data_port, green);
-    adapter.out(data_port, blue);
+    adapter.out(vga::write_index_port, index);
+    adapter.out(vga::dac_data_port, red);
+    adapter.out(vga::dac_data_port, green);
+    adapter.out(vga::dac_data_port, blue);
   }
   vga::DacEntry read_entry(uint8_t index) {
-    adapter.out(read_index_port, index);
+    adapter.out(vga::read_index_port, index);
     return read_next();
   }
   vga::DacEntry read_next() {
     vga::DacEntry entry;
-    entry.red = adapter.in(data_port);
-    entry.green = adapter.in(data_port);
-    entry.blue = adapter.in(data_port);
+    entry.red = adapter.in(vga::dac_data_port);
+    entry.green = adapter.in(vga::dac_data_port);
+    entry.blue = adapter.in(vga::dac_data_port);
     return entry;
   }
 

@@ -27,6 +27,15 @@ constexpr int cell_width = 8;
 constexpr int cell_height = 16;
 constexpr uint8_t mode_12h = 0x12;
 
+// The adapter's ports.
+constexpr uint16_t attribute_port = 0x3C0;       // attribute controller: index, then data
+constexpr uint16_t attribute_read_port = 0x3C1;  // attribute controller: data read back
+constexpr uint16_t pixel_mask_port = 0x3C6;
+constexpr uint16_t read_index_port = 0x3C7;      // written: the entry to read; read: the DAC state
+constexpr uint16_t write_index_port = 0x3C8;
+constexpr uint16_t dac_data_port = 0x3C9;        // red, green, blue, one access each
+constexpr uint16_t input_status_port = 0x3DA;    // bit 3: vertical retrace
+
 // One DAC entry: 6-bit intensities, 0 to 63.
 struct DacEntry {
   uint8_t red = 0, green = 0, blue = 0;
