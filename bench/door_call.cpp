@@ -2,9 +2,10 @@
 // pty as COM1 (bench/door_call.sh builds the programs and runs this):
 //   start:  the time from fork/exec to the first byte on the caller's side,
 //           over a few starts (target under 20 ms);
-//   idle:   the door's CPU time (utime + stime from /proc/<pid>/stat) while
-//           the caller sits at the menu, as a share of the wall time
-//           (target under 1 %);
+//   idle:   the door's CPU time (utime + stime from /proc/<pid>/stat) and
+//           its wake-ups (context switches) while it waits at the menu, in
+//           each line mode: a caller on a pty, a local call on a terminal,
+//           a board's stdio door;
 //   memory: the peak resident size (VmHWM from /proc/<pid>/status) of a
 //           whole call, read just before the caller quits (target under 16 MB).
 // Measure the Release build: sanitizer builds are far bigger and slower.
@@ -129,6 +130,11 @@ class CallerLine {
       fail("the caller cannot type");
   }
   size_t received_bytes() const { return received_.size(); }
+  // Reads until nothing has come for `quiet`.
+  void drain(std::chrono::milliseconds quiet) {
+    while (read_some(quiet)) {
+    }
+  }
 
  private:
   int master_ = -1;
@@ -138,19 +144,48 @@ class CallerLine {
   size_t seen_ = 0;
 };
 
-// The door as a board starts it: its own session, its directory, COM1 set,
-// the drop file's path as its command line, standard streams on /dev/null.
-pid_t start_door(const std::string& program, const fs::path& directory, const std::string& line) {
-  const std::string com1 = "COM1=" + line;
+// How the caller reaches the door: a pty named by COM1 (the door's standard
+// streams on /dev/null), a local call on the pty as the sysop's terminal, or
+// a board's stdio door (COM1=stdio, the pty cooked on its standard input and
+// output and its controlling terminal, no TERM).
+enum class LineMode { pty, local, stdio };
+
+const char* mode_name(LineMode mode) {
+  switch (mode) {
+    case LineMode::pty: return "a caller on a pty";
+    case LineMode::local: return "a local call";
+    case LineMode::stdio: return "a board's stdio door";
+  }
+  return "";
+}
+
+// The door as a board starts it: its own session, its directory, the drop
+// file's path as its command line (none in a local call).
+pid_t start_door(const std::string& program, const fs::path& directory, const CallerLine& caller,
+                 LineMode mode = LineMode::pty) {
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork failed");
   if (pid > 0) return pid;
   ::setsid();
   const int null_fd = ::open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
+  if (mode != LineMode::pty) {
+    const int terminal = ::open(caller.slave_path().c_str(), O_RDWR);  // the session's controlling terminal
+    if (terminal < 0) ::_exit(125);
+    ::dup2(terminal, STDIN_FILENO);
+    ::dup2(terminal, STDOUT_FILENO);
+  }
   if (::chdir(directory.c_str()) != 0) ::_exit(126);
-  ::putenv(const_cast<char*>(com1.c_str()));
-  ::execl(program.c_str(), program.c_str(), drop_file.c_str(), static_cast<char*>(nullptr));
+  ::unsetenv("TERM");
+  if (mode == LineMode::pty) ::setenv("COM1", caller.slave_path().c_str(), 1);
+  if (mode == LineMode::stdio) ::setenv("COM1", "stdio", 1);
+  if (mode == LineMode::local) {
+    ::unsetenv("COM1");
+    ::setenv("TERM", "xterm", 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  } else {
+    ::execl(program.c_str(), program.c_str(), drop_file.c_str(), static_cast<char*>(nullptr));
+  }
   ::_exit(127);
 }
 
@@ -193,6 +228,15 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The times the door was put to sleep or taken off the CPU: each is a wake-up.
+long context_switches(pid_t pid) {
+  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
+  long total = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.find("ctxt_switches:") != std::string::npos) total += std::atol(line.c_str() + line.find(':') + 1);
+  return total;
+}
+
 long peak_resident_kb(pid_t pid) {
   std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);)
@@ -224,7 +268,7 @@ double time_to_first_byte(const Options& o, const fs::path& sample) {
   DoorDirectory room(sample);
   CallerLine caller;
   const auto start = clock_type::now();
-  const pid_t pid = start_door(o.wallscrl, room.path(), caller.slave_path());
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller);
   const bool came = caller.read_some(std::chrono::duration_cast<std::chrono::milliseconds>(prompt_wait));
   const double ms = ms_since(start);
   end_door(pid);
@@ -233,9 +277,13 @@ double time_to_first_byte(const Options& o, const fs::path& sample) {
 }
 
 struct CallFigures {
-  double idle_cpu = 0, idle_wall = 0;
   long peak_kb = 0;
   std::optional<int> exit_code;
+};
+
+struct IdleFigures {
+  double cpu = 0, wall = 0;
+  long wakeups = 0;
 };
 
 void expect(CallerLine& caller, const std::string& text, pid_t pid) {
@@ -244,21 +292,33 @@ void expect(CallerLine& caller, const std::string& text, pid_t pid) {
   fail("the door never showed \"" + text + "\"");
 }
 
-// A whole call: the menu, a wait there, a read of the wall, a post, the quit.
+// The door waiting at its menu for o.idle_seconds, then ended.
+IdleFigures idle_at_menu(const Options& o, const fs::path& sample, LineMode mode) {
+  DoorDirectory room(sample);
+  CallerLine caller;
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller, mode);
+  expect(caller, menu_prompt, pid);
+  caller.drain(500ms);
+  IdleFigures f;
+  const double cpu_before = cpu_seconds(pid);
+  const long switches_before = context_switches(pid);
+  const auto idle_start = clock_type::now();
+  const auto idle_end = idle_start + std::chrono::duration<double>(o.idle_seconds);
+  while (clock_type::now() < idle_end) caller.read_some(100ms);
+  f.cpu = cpu_seconds(pid) - cpu_before;
+  f.wakeups = context_switches(pid) - switches_before;
+  f.wall = ms_since(idle_start) / 1000;
+  end_door(pid);
+  return f;
+}
+
+// A whole call: the menu, a read of the wall, a post, the quit.
 CallFigures whole_call(const Options& o, const fs::path& sample) {
   DoorDirectory room(sample);
   CallerLine caller;
   CallFigures f;
-  const pid_t pid = start_door(o.wallscrl, room.path(), caller.slave_path());
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller);
   expect(caller, menu_prompt, pid);
-
-  const double cpu_before = cpu_seconds(pid);
-  const auto idle_start = clock_type::now();
-  const auto idle_end = idle_start + std::chrono::duration<double>(o.idle_seconds);
-  while (clock_type::now() < idle_end) caller.read_some(100ms);
-  f.idle_cpu = cpu_seconds(pid) - cpu_before;
-  f.idle_wall = ms_since(idle_start) / 1000;
-
   caller.type("r\r");
   expect(caller, "Press (ENTER) To Continue", pid);
   caller.type("\r");
@@ -290,9 +350,15 @@ int main(int argc, char** argv) {
               starts[starts.size() / 2], starts.front(), starts.back(), o.starts);
   std::fflush(stdout);
 
+  for (LineMode mode : {LineMode::pty, LineMode::local, LineMode::stdio}) {
+    const IdleFigures idle = idle_at_menu(o, sample, mode);
+    std::printf("idle at the menu, %s: cpu %.3f s over %.1f s wall = %.3f %% of a core, %.1f wake-ups a second\n",
+                mode_name(mode), idle.cpu, idle.wall, 100.0 * idle.cpu / idle.wall,
+                static_cast<double>(idle.wakeups) / idle.wall);
+    std::fflush(stdout);
+  }
+
   const CallFigures f = whole_call(o, sample);
-  std::printf("idle at the menu: cpu %.3f s over %.1f s wall = %.3f %% (target < 1 %%)\n", f.idle_cpu, f.idle_wall,
-              100.0 * f.idle_cpu / f.idle_wall);
   std::printf("peak memory of a whole call (VmHWM): %ld kB = %.2f MB (target < 16 MB)\n", f.peak_kb,
               static_cast<double>(f.peak_kb) / 1024.0);
   if (f.exit_code) std::printf("exit code after Q: %d\n", *f.exit_code);

@@ -29,6 +29,12 @@ void drain_briefly(int fd) {
   ::tcflush(fd, TCOFLUSH);
 }
 
+// SIGHUP reaches a program for its controlling terminal only.
+bool signals_this_session(int fd) {
+  const pid_t owner = ::tcgetsid(fd);
+  return owner >= 0 && owner == ::getsid(0);
+}
+
 }  // namespace
 
 TtyPort::TtyPort(TtyPortOptions options) : options_(std::move(options)) {}
@@ -48,6 +54,7 @@ void TtyPort::serial_open(int16_t port, uint16_t& /*irq*/, int16_t data_bits, in
     modem_lines_ = ::ioctl(out_fd_, TIOCMGET, &bits) == 0;
   }
   if (in_fd_ >= 0 && options_.on_input_fd) options_.on_input_fd(in_fd_);
+  if (device.kind != PortDevice::Kind::stdio && options_.on_other_line) options_.on_other_line(in_fd_ >= 0);
 }
 
 // Only a character device is taken: a name from the environment must not
@@ -64,9 +71,14 @@ void TtyPort::open_path(const std::string& path, const LineFormat& format) {
   in_fd_ = out_fd_ = fd;
   owns_fd_ = true;
   device_name_ = path;
-  hold(fd, format, false);
+  sighup_is_hangup_ = signals_this_session(fd) || (!::isatty(STDIN_FILENO) && !::isatty(STDOUT_FILENO));
+  note(fd);
+  make_raw(format, -1);
 }
 
+// Standard input and output are most often one pty, sometimes one open file
+// description: everything about both is remembered before either changes,
+// so what is put back is what the board left.
 void TtyPort::open_stdio(const LineFormat& format) {
   if (options_.on_stdio_line) options_.on_stdio_line();
   pc::install_signal_handlers();
@@ -74,28 +86,36 @@ void TtyPort::open_stdio(const LineFormat& format) {
   out_fd_ = options_.stdio_output_fd;
   owns_fd_ = false;
   device_name_ = "stdio";
-  hold(out_fd_, format, true);
-  if (in_fd_ != out_fd_) hold(in_fd_, format, false);
+  sighup_is_hangup_ = true;
+  note(out_fd_);
+  if (in_fd_ != out_fd_) note(in_fd_);
+  make_raw(format, out_fd_);
 }
 
-// Sends must never block, so the output descriptor is made non-blocking; in
-// stdio mode that flag belongs to a description shared with the board and
-// is put back at close.
-void TtyPort::hold(int fd, const LineFormat& format, bool make_nonblocking) {
+void TtyPort::note(int fd) {
   HeldFd held;
   held.fd = fd;
   held.flags = ::fcntl(fd, F_GETFL);
-  if (make_nonblocking && held.flags >= 0 && !(held.flags & O_NONBLOCK)) {
-    held.flags_changed = ::fcntl(fd, F_SETFL, held.flags | O_NONBLOCK) == 0;
-  }
   held.terminal = ::tcgetattr(fd, &held.found) == 0;
-  if (held.terminal) {
-    held.remembered = pc::remember_terminal(fd);
-    termios raw = raw_line_settings(held.found, format);
-    ::tcsetattr(fd, TCSANOW, &raw);
-  }
+  if (held.terminal) held.remembered = pc::remember_terminal(fd);
   if (fd == in_fd_) in_is_terminal_ = held.terminal;
   held_.push_back(held);
+}
+
+// Sends must never block, so the output descriptor is made non-blocking; in
+// stdio mode that flag belongs to a description shared with the board, so it
+// is remembered for every way out, signals included.
+void TtyPort::make_raw(const LineFormat& format, int nonblocking_fd) {
+  for (HeldFd& held : held_) {
+    if (held.fd == nonblocking_fd && held.flags >= 0 && !(held.flags & O_NONBLOCK)) {
+      held.flags_remembered = pc::remember_file_flags(held.fd);
+      held.flags_changed = ::fcntl(held.fd, F_SETFL, held.flags | O_NONBLOCK) == 0;
+    }
+    if (held.terminal) {
+      termios raw = raw_line_settings(held.found, format);
+      ::tcsetattr(held.fd, TCSANOW, &raw);
+    }
+  }
 }
 
 void TtyPort::give_back(HeldFd& held) {
@@ -105,7 +125,8 @@ void TtyPort::give_back(HeldFd& held) {
     if (held.remembered) pc::restore_terminal(held.fd);
     else ::tcsetattr(held.fd, TCSANOW, &held.found);
   }
-  if (held.flags_changed) ::fcntl(held.fd, F_SETFL, held.flags);
+  if (held.flags_remembered) pc::restore_file_flags(held.fd);
+  else if (held.flags_changed) ::fcntl(held.fd, F_SETFL, held.flags);
 }
 
 void TtyPort::serial_close() {
@@ -116,7 +137,7 @@ void TtyPort::serial_close() {
   in_fd_ = out_fd_ = -1;
   owns_fd_ = in_is_terminal_ = false;
   device_name_.clear();
-  modem_lines_ = carrier_lost_ = line_dead_ = stalled_ = false;
+  modem_lines_ = carrier_lost_ = line_dead_ = stalled_ = sighup_is_hangup_ = after_cr_ = false;
   received_.clear();
   gathered_.clear();
   next_carrier_look_ = next_input_look_ = {};

@@ -135,16 +135,30 @@ bool TtyPort::pump_input() {
   }
   std::array<uint8_t, ReceiveBuffer::capacity> chunk;
   ssize_t n = ::read(in_fd_, chunk.data(), received_.free_space());
-  if (n > 0) received_.push(chunk.data(), static_cast<size_t>(n));
+  if (n > 0) received_.push(chunk.data(), fold_line_ends(chunk.data(), static_cast<size_t>(n)));
   // End of file or an error on the line is the far side gone, never a reason to stop.
   if (n == 0 || (n < 0 && !temporary(errno))) carrier_lost_ = true;
   if (p.revents & (POLLHUP | POLLERR)) carrier_lost_ = true;
   return n > 0;
 }
 
+// Telnet's own line end is CR LF, and many clients send CR NUL for Enter: the
+// byte after the CR is part of the one Enter, never a key of its own. A CR
+// alone is an Enter as before.
+size_t TtyPort::fold_line_ends(uint8_t* bytes, size_t count) {
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    const bool second_of_pair = after_cr_ && (b == '\n' || b == 0);
+    after_cr_ = b == '\r';
+    if (!second_of_pair) bytes[kept++] = b;
+  }
+  return kept;
+}
+
 int16_t TtyPort::serial_carrier_lost() {
   if (in_fd_ < 0) return 0;
-  if (!carrier_lost_ && pc::hangup_received()) carrier_lost_ = true;
+  if (!carrier_lost_ && sighup_is_hangup_ && pc::hangup_received()) carrier_lost_ = true;
   if (!carrier_lost_) {
     const auto now = options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
     if (now >= next_carrier_look_) {
@@ -156,7 +170,7 @@ int16_t TtyPort::serial_carrier_lost() {
 }
 
 void TtyPort::check_carrier() {
-  if (line_dead_ || pc::hangup_received() || line_has_hung_up()) {
+  if (line_dead_ || (sighup_is_hangup_ && pc::hangup_received()) || line_has_hung_up()) {
     carrier_lost_ = true;
     return;
   }

@@ -59,18 +59,18 @@ void read_wall(WatchedTerminal& screen, const std::string& name, const std::vect
   screen.type(" ");  // any key, not only Enter
 }
 
-void post_message(WatchedTerminal& screen, const Post& post) {
-  screen.type("p\r");
+void post_message(WatchedTerminal& screen, const Post& post, const std::string& enter) {
+  screen.type("p" + enter);
   ASSERT_TRUE(screen.wait_for(name_prompt)) << screen.recent();
-  screen.type(post.name + "\r");
+  screen.type(post.name + enter);
   ASSERT_TRUE(screen.wait_for(message_prompt)) << screen.recent();
   EXPECT_EQ(screen.row(1), full_row(name_prompt + post.name));
   for (const std::string& line : post.lines) {
     ASSERT_TRUE(screen.wait_for(line_field_painted)) << screen.recent();
-    screen.type(line + "\r");
+    screen.type(line + enter);
   }
   ASSERT_TRUE(screen.wait_for(line_field_painted)) << screen.recent();
-  screen.type("\r");
+  screen.type(enter);
 }
 
 }  // namespace e2e

@@ -33,7 +33,8 @@ void expect_menu_rows(const WatchedTerminal& screen, const std::string& bbs_name
 void see_menu(WatchedTerminal& screen, const std::string& bbs_name);
 // R at the menu: the art, the message drawn over it, any key back.
 void read_wall(WatchedTerminal& screen, const std::string& name, const std::vector<std::string>& lines);
-// P at the menu: the name, the lines and the blank line that ends them.
-void post_message(WatchedTerminal& screen, const Post& post);
+// P at the menu: the name, the lines and the blank line that ends them,
+// each answer ended with `enter` (CR, or CR LF as telnet clients send it).
+void post_message(WatchedTerminal& screen, const Post& post, const std::string& enter = "\r");
 
 }  // namespace e2e

@@ -219,7 +219,7 @@ TEST(HostTerminal, GivenTerminalWhenMachineRunsThenRawModeAndAfterItsEndTheSetti
   const termios raw = child.settings_now();
   EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
-  EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still interrupts, and the guard cleans up
+  EXPECT_EQ(raw.c_lflag & ISIG, 0u);  // Ctrl-C is a key, as on the PC
   child.go();
   ASSERT_EQ(child.next_report(), 'D');
   EXPECT_TRUE(same_settings(child.settings_now(), child.settings_found()));
@@ -283,6 +283,61 @@ TEST(HostTerminal, GivenTypedBytesWhenTheDoorReadsKeysThenBiosKeysWithAltHeldFor
   EXPECT_EQ(child.wait(), 0);
 }
 
+TEST(HostTerminal, GivenControlKeysThatWouldSignalWhenTypedThenTheyAreKeysAndTheProgramGoesOn) {
+  ChildOnPty child([](const ChildLink& link) {
+    pc::HostMachine m(1, program_name);
+    m.sync();
+    link.report('R');
+    uint8_t got[3];
+    for (uint8_t& c : got) c = call(m, 0x16, 0x0000).al();
+    link.report(got, sizeof got);
+    return 0;
+  });
+  ASSERT_EQ(child.next_report(), 'R');
+  child.type("\x03\x1c\x1a");  // Ctrl-C, Ctrl-\, Ctrl-Z
+  uint8_t got[3] {};
+  ASSERT_TRUE(child.read_exactly(got, sizeof got));
+  EXPECT_EQ(got[0], 3);
+  EXPECT_EQ(got[1], 0x1c);
+  EXPECT_EQ(got[2], 0x1a);
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(HostTerminal, GivenHeldTerminalThenNothingIsDrawnOrReadUntilItIsKeptAndConsoleTextIsPlain) {
+  ChildOnPty child([](const ChildLink& link) {
+    pc::HostMachine m(1, program_name);
+    m.hold_terminal();
+    m.console_write("ERROR: held\r\n");
+    m.sync();
+    ::usleep(100000);
+    const bool key = !call(m, 0x16, 0x0100).zero();
+    link.report(key ? 'K' : 'N');
+    link.wait_go();
+    m.keep_terminal();
+    m.console_write("KEPT");
+    m.sync();
+    link.report('D');
+    link.wait_go();
+    return 0;
+  });
+  child.type("abc");
+  EXPECT_EQ(child.next_report(), 'N');
+  EXPECT_TRUE(same_settings(child.settings_now(), child.settings_found()));
+  child.go();
+  ASSERT_EQ(child.next_report(), 'D');
+  EXPECT_EQ(child.settings_now().c_lflag & ICANON, 0u);  // raw once kept
+  child.go();
+  EXPECT_EQ(child.wait(), 0);
+  const std::string out = child.output();
+  const size_t plain = out.find("ERROR: held");
+  const size_t drawn = out.find("\x1b[");
+  ASSERT_NE(plain, std::string::npos);
+  EXPECT_GT(drawn, plain);  // nothing of the screen before it (only the cooked echo of "abc")
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_NE(out.find("KEPT", drawn), std::string::npos);
+}
+
 // A door polling and idling until its program ends; exits 40 + the end's code.
 int poll_until_the_end(const ChildLink& link) {
   pc::HostMachine m(1, program_name);
@@ -306,6 +361,35 @@ TEST(HostTerminal, GivenLocalTerminalWhenItHangsUpThenTheNextKeyboardPollEndsThe
     const int status = child.wait();
     ASSERT_TRUE(WIFEXITED(status)) << controlling;
     EXPECT_EQ(WEXITSTATUS(status), 40) << controlling;
+  }
+}
+
+TEST(HostTerminal, GivenTheCallersLineElsewhereWhenTheLocalTerminalHangsUpThenTheProgramGoesOn) {
+  for (bool controlling : {true, false}) {
+    ChildOnPty child(
+        [](const ChildLink& link) {
+          pc::HostMachine m(1, program_name);
+          m.keep_call_without_terminal();
+          m.sync();
+          link.report('R');
+          link.wait_go();
+          for (int i = 0; i < 20; ++i) {
+            call(m, 0x16, 0x0100);
+            call(m, 0x28, 0);
+          }
+          m.console_write("after");
+          m.sync();
+          link.report('A');
+          return 0;
+        },
+        -1, controlling);
+    ASSERT_EQ(child.next_report(), 'R');
+    child.hang_up();
+    child.go();
+    EXPECT_EQ(child.next_report(), 'A') << controlling;
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << controlling;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << controlling;
   }
 }
 

@@ -32,12 +32,41 @@ TEST(TtyPort, GivenCookedPtyWhenCallerTypesThenNothingIsEchoedAndCrStaysCr) {
   portavex::TtyPort port(options_for(pair.slave_path()));
   open_port(port);
 
-  pair.write("ab\r\n");
-  EXPECT_EQ(read_through(port, 4), "ab\r\n");
+  pair.write("ab\rc\n");
+  EXPECT_EQ(read_through(port, 5), "ab\rc\n");
   EXPECT_EQ(pair.read_available(100ms), "");  // no echo
 
   port.serial_send_text("line\r\nnext\n");
   EXPECT_EQ(pair.read_exactly(11, 3s), "line\r\nnext\n");  // LF not turned into CR LF
+}
+
+// A telnet client's Enter is CR LF or CR NUL: one Enter, even when the two
+// bytes arrive in two reads.
+TEST(TtyPort, GivenCrFollowedDirectlyByLfOrNulThenTheSecondByteIsDroppedAndEveryOtherByteKept) {
+  struct Arrival {
+    std::string sent;
+    std::string taken;
+  };
+  const std::vector<Arrival> cases[] = {
+      {{"a\r\nb", "a\rb"}},
+      {{std::string("a\r\0b", 4), "a\rb"}},
+      {{"a\rb", "a\rb"}},
+      {{"a\nb", "a\nb"}},
+      {{std::string("\0\n", 2), std::string("\0\n", 2)}},
+      {{"\r\r\n\n", "\r\r\n"}},
+      {{"x\r", "x\r"}, {"\ny", "y"}},
+  };
+  for (const auto& arrivals : cases) {
+    PtyPair pair;
+    portavex::TtyPort port(options_for(pair.slave_path()));
+    open_port(port);
+    for (const Arrival& a : arrivals) {
+      pair.write(a.sent);
+      EXPECT_EQ(read_through(port, a.taken.size()), a.taken) << ::testing::PrintToString(a.sent);
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(port.serial_bytes_waiting(), 0) << ::testing::PrintToString(arrivals.back().sent);
+  }
 }
 
 TEST(TtyPort, WhileOpenTheLineIsRawAndAfterCloseItsSettingsAreBackExactly) {

@@ -72,9 +72,14 @@ void HostMachine::resolve_escape_wait() {
 void HostMachine::end_if_terminal_gone() {
   if (terminal_.keyboard() && hangup_received()) terminal_gone_ = true;
   if (!terminal_gone_) return;
-  // Nobody is left to see the screen or type: the program ends as at its own end.
+  terminal_gone_ = false;
   terminal_.lose();
-  throw ProgramEnd{0};
+  decoder_.reset();
+  paint_pending_ = false;
+  // With the caller on a line of its own the call goes on without the local
+  // screen and keys; otherwise nobody is left to see the screen or type, and
+  // the program ends as at its own end.
+  if (!call_outlives_terminal_) throw ProgramEnd{0};
 }
 
 void HostMachine::wait_for_input(int timeout_ms) {

@@ -135,6 +135,7 @@ void HostMachine::add_wake_fd(int fd) {
 void HostMachine::release_terminal() {
   terminal_.release();
   decoder_.reset();
+  paint_pending_ = false;
 }
 
 void HostMachine::console_echo(const std::string& text) {
@@ -142,7 +143,7 @@ void HostMachine::console_echo(const std::string& text) {
   // the caller's line and gets nothing; elsewhere (a board's log) the text
   // goes out as plain lines.
   if (terminal_.released()) return;
-  if (output_is_terminal_) {
+  if (output_is_terminal_ && !terminal_.held()) {
     present(false);
     return;
   }

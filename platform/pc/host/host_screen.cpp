@@ -8,7 +8,12 @@ ScreenView HostMachine::screen_view() {
 }
 
 void HostMachine::present(bool force) {
-  if (!terminal_.screen()) return;
+  if (!terminal_.screen()) {
+    // Nothing is drawn, so nothing waits to be: a wait must not cut itself
+    // short for a paint that never comes.
+    paint_pending_ = false;
+    return;
+  }
   const int64_t now = monotonic_ms();
   if (!force && now - last_paint_ms_ < paint_interval_ms) {
     paint_pending_ = true;

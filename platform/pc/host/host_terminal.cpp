@@ -11,18 +11,17 @@ namespace pc {
 namespace {
 
 // Raw mode as the programs need it: keys arrive one by one and unechoed,
-// Enter as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C still interrupts (the guard
-// then puts the terminal back); Ctrl-\ and Ctrl-Z become keys, since
-// stopping or dumping would leave the terminal raw. Output processing stays.
+// Enter as CR, Ctrl-S and Ctrl-Q as keys. Ctrl-C is a key (character 3), as
+// on the PC, and so are Ctrl-\ and Ctrl-Z: a signal from the sysop's keyboard
+// would end the call with nothing said to the caller, or leave the terminal
+// raw. Output processing stays.
 termios raw_from(const termios& found) {
   termios t = found;
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | PARMRK);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  t.c_cc[VQUIT] = _POSIX_VDISABLE;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
   return t;
 }
 
@@ -41,7 +40,7 @@ HostTerminal::HostTerminal()
 HostTerminal::~HostTerminal() { give_back(); }
 
 void HostTerminal::take() {
-  if (taken_ || released_ || gone_) return;
+  if (taken_ || released_ || gone_ || held_) return;
   taken_ = true;
   // Both are remembered before either is changed: they are often one terminal.
   if (input_terminal_ && (!remember_terminal(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &input_found_) != 0))
@@ -69,6 +68,7 @@ void HostTerminal::take_back() {
 void HostTerminal::release() {
   give_back();
   released_ = true;
+  held_ = false;
 }
 
 void HostTerminal::lose() {

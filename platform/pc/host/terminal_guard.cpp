@@ -1,5 +1,6 @@
 #include "pc/terminal_guard.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +22,20 @@ struct Saved {
 };
 constexpr int max_saved = 8;
 Saved saved[max_saved];
+
+struct SavedFlags {
+  std::atomic<int> fd {-1};
+  int flags = 0;
+  std::atomic<bool> valid {false};
+};
+SavedFlags saved_flags[max_saved];
+
+struct Temporary {
+  char path[4096] {};
+  std::atomic<bool> valid {false};
+};
+constexpr int max_temporaries = 4;
+Temporary temporaries[max_temporaries];
 std::atomic<bool> hangup {false};
 std::atomic<bool> installed {false};
 
@@ -36,11 +51,25 @@ void put_back(Saved& s) {
   s.fd.store(-1);
 }
 
+void put_back_flags(SavedFlags& s) {
+  if (!s.valid.exchange(false)) return;
+  ::fcntl(s.fd.load(), F_SETFL, s.flags);
+  s.fd.store(-1);
+}
+
+// Flags first: a terminal's settings are put back with blocking writes.
 void restore_all() {
+  for (auto& s : saved_flags) put_back_flags(s);
   for (auto& s : saved) put_back(s);
 }
 
+void remove_temporaries() {
+  for (auto& t : temporaries)
+    if (t.valid.exchange(false)) ::unlink(t.path);
+}
+
 extern "C" void on_terminate(int sig) {
+  remove_temporaries();
   restore_all();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
@@ -102,6 +131,43 @@ void set_terminal_farewell(int fd, const char* text) {
       std::strncpy(s.farewell, text, sizeof s.farewell - 1);
       s.farewell[sizeof s.farewell - 1] = 0;
     }
+}
+
+bool remember_file_flags(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  for (auto& s : saved_flags)
+    if (s.valid.load() && s.fd.load() == fd) return true;  // the first flags found stay
+  for (auto& s : saved_flags) {
+    int expected = -1;
+    if (s.fd.compare_exchange_strong(expected, fd)) {
+      s.flags = flags;
+      s.valid.store(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+void restore_file_flags(int fd) {
+  for (auto& s : saved_flags)
+    if (s.valid.load() && s.fd.load() == fd) put_back_flags(s);
+}
+
+bool guard_temporary_file(const char* path) {
+  if (std::strlen(path) >= sizeof temporaries[0].path) return false;
+  for (auto& t : temporaries) {
+    if (t.valid.load()) continue;
+    std::strcpy(t.path, path);
+    t.valid.store(true);
+    return true;
+  }
+  return false;
+}
+
+void forget_temporary_file(const char* path) {
+  for (auto& t : temporaries)
+    if (t.valid.load() && std::strcmp(t.path, path) == 0) t.valid.store(false);
 }
 
 bool hangup_received() { return hangup.load(); }

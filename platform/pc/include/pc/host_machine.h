@@ -54,6 +54,17 @@ class HostMachine : public MachineBase {
   // nothing is drawn on it and no key is read from it; the text screen lives
   // on in memory only.
   void release_terminal();
+  // For a program whose terminal may turn out to be the caller's line: it is
+  // left exactly as found (nothing drawn, no key read, ordinary console
+  // output written as plain lines) until release_terminal() or
+  // keep_terminal() says whose it is.
+  void hold_terminal() { terminal_.hold(); }
+  // The terminal is the sysop's after all: the screen is drawn on it from now on.
+  void keep_terminal() { terminal_.unhold(); }
+  // The caller's line is a device of its own: a terminal that hangs up or
+  // closes takes only the local screen and keyboard with it, and the call
+  // goes on. Otherwise losing the terminal ends the program.
+  void keep_call_without_terminal() { call_outlives_terminal_ = true; }
 
   // Keys held in the BIOS buffer at most; the rest wait in the terminal.
   static constexpr size_t key_buffer_limit = 32;
@@ -89,6 +100,7 @@ class HostMachine : public MachineBase {
   std::vector<BiosKey> decoded_;
   int64_t last_key_byte_ms_ = 0;
   bool terminal_gone_ = false;
+  bool call_outlives_terminal_ = false;
 
   ScreenPainter painter_;
   int64_t last_paint_ms_ = -paint_interval_ms;

@@ -19,10 +19,17 @@ class HostTerminal {
   HostTerminal& operator=(const HostTerminal&) = delete;
 
   // Standard input is a terminal that serves as the local keyboard.
-  bool keyboard() const { return input_terminal_ && !released_ && !gone_; }
+  bool keyboard() const { return input_terminal_ && !released_ && !gone_ && !held_; }
   // Standard output is a terminal on which the text screen is shown.
-  bool screen() const { return output_terminal_ && !released_ && !gone_ && !output_failed_; }
+  bool screen() const { return output_terminal_ && !released_ && !gone_ && !output_failed_ && !held_; }
   bool released() const { return released_; }
+  // Not yet known to be the sysop's: it may turn out to be the caller's line.
+  bool held() const { return held_; }
+
+  // Keeps the terminal untouched (no settings changed, nothing drawn, no key
+  // read) until unhold() or release().
+  void hold() { held_ = !taken_ && !released_; }
+  void unhold() { held_ = false; }
   bool taken() const { return taken_; }
 
   // Remembers the settings and sets raw mode, once; later calls do nothing.
@@ -49,6 +56,7 @@ class HostTerminal {
   bool output_terminal_ = false;
   bool taken_ = false;
   bool released_ = false;
+  bool held_ = false;
   bool gone_ = false;
   bool output_failed_ = false;
   termios input_found_ {};

@@ -30,6 +30,9 @@ struct TtyPortOptions {
   // Called once the line is open, with the descriptor a caller's byte
   // arrives on, so an idle wait can wake on it.
   std::function<void(int fd)> on_input_fd;
+  // Called at the end of every open that is not in stdio mode (a device, a
+  // port with no device, port 0): the program's own terminal is not the line.
+  std::function<void(bool device)> on_other_line;
   // The program's standard input and output in stdio mode.
   int stdio_input_fd = 0;
   int stdio_output_fd = 1;
@@ -78,6 +81,7 @@ class TtyPort final : public SerialPort {
     int fd = -1;
     int flags = 0;
     bool flags_changed = false;
+    bool flags_remembered = false;
     bool terminal = false;
     bool remembered = false;
     termios found {};
@@ -85,8 +89,13 @@ class TtyPort final : public SerialPort {
 
   void open_path(const std::string& path, const LineFormat& format);
   void open_stdio(const LineFormat& format);
-  void hold(int fd, const LineFormat& format, bool make_nonblocking);
+  // Remembers what `fd` is like (file flags, terminal settings) before anything is changed.
+  void note(int fd);
+  // Then makes every noted descriptor raw, and non-blocking where asked.
+  void make_raw(const LineFormat& format, int nonblocking_fd);
   void give_back(HeldFd& held);
+  // Drops the LF or NUL that follows a CR directly (a telnet client's Enter).
+  size_t fold_line_ends(uint8_t* bytes, size_t count);
   void check_carrier();
   bool line_has_hung_up() const;
   bool pump_input();
@@ -103,6 +112,11 @@ class TtyPort final : public SerialPort {
   bool carrier_watch_ = false;
   bool carrier_lost_ = false;
   bool line_dead_ = false;  // writes fail: nothing more can leave
+  // SIGHUP is for the controlling terminal: the line's hang-up only when the
+  // line is that terminal (stdio mode, or a device that is the session's),
+  // or when the program has no terminal of its own it could be meant for.
+  bool sighup_is_hangup_ = false;
+  bool after_cr_ = false;  // the last byte taken from the line was a CR
   bool stalled_ = false;
   ReceiveBuffer received_;
   // Output gathered into blocks: a door sends in small pieces, and one
