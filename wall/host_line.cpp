@@ -10,6 +10,7 @@ portavex::TtyPortOptions line_options(pc::HostMachine& machine) {
   // the terminal: the local screen then lives in memory only.
   options.on_stdio_line = [&machine] { machine.release_terminal(); };
   options.on_input_fd = [&machine](int fd) { machine.add_wake_fd(fd); };
+  options.on_input_ended = [&machine](int fd) { machine.remove_wake_fd(fd); };
   options.on_other_line = [&machine](bool device) {
     machine.keep_terminal();
     if (device) machine.keep_call_without_terminal();
@@ -30,6 +31,7 @@ bool stdio_may_be_the_line(pc::HostMachine& machine) {
 
 HostLine::HostLine(pc::HostMachine& machine) : port_(line_options(machine)) {
   machine.add_before_wait([this] { port_.flush_output(); });
+  machine.add_input_check([this] { return port_.holds_input(); });
   // Until the drop file names the port, the terminal may be the caller's:
   // nothing of the local screen may reach it.
   if (stdio_may_be_the_line(machine)) machine.hold_terminal();

@@ -137,7 +137,7 @@ void TtyPort::serial_close() {
   in_fd_ = out_fd_ = -1;
   owns_fd_ = in_is_terminal_ = false;
   device_name_.clear();
-  modem_lines_ = carrier_lost_ = line_dead_ = stalled_ = sighup_is_hangup_ = after_cr_ = false;
+  modem_lines_ = carrier_lost_ = line_dead_ = stalled_ = sighup_is_hangup_ = after_cr_ = input_ended_ = false;
   received_.clear();
   gathered_.clear();
   next_carrier_look_ = next_input_look_ = {};

@@ -138,6 +138,10 @@ bool TtyPort::pump_input() {
   if (n > 0) received_.push(chunk.data(), fold_line_ends(chunk.data(), static_cast<size_t>(n)));
   // End of file or an error on the line is the far side gone, never a reason to stop.
   if (n == 0 || (n < 0 && !temporary(errno))) carrier_lost_ = true;
+  if (n == 0 && !input_ended_) {
+    input_ended_ = true;
+    if (options_.on_input_ended) options_.on_input_ended(in_fd_);
+  }
   if (p.revents & (POLLHUP | POLLERR)) carrier_lost_ = true;
   return n > 0;
 }

@@ -373,7 +373,7 @@ TEST(HostTerminal, GivenTheCallersLineElsewhereWhenTheLocalTerminalHangsUpThenTh
           m.sync();
           link.report('R');
           link.wait_go();
-          for (int i = 0; i < 20; ++i) {
+          for (int i = 0; i < 3; ++i) {
             call(m, 0x16, 0x0100);
             call(m, 0x28, 0);
           }

@@ -82,8 +82,16 @@ void HostMachine::end_if_terminal_gone() {
   if (!call_outlives_terminal_) throw ProgramEnd{0};
 }
 
+bool HostMachine::input_held() const {
+  return std::any_of(input_checks_.begin(), input_checks_.end(), [](const auto& check) { return check(); });
+}
+
 void HostMachine::wait_for_input(int timeout_ms) {
   for (auto& hook : before_wait_) hook();
+  if (input_held()) {  // a caller's bytes wait to be read: take them at line speed
+    pacer_.activity();
+    return;
+  }
   poll_set_.clear();
   if (terminal_.keyboard() && keys_.size() < key_buffer_limit) poll_set_.push_back({STDIN_FILENO, POLLIN, 0});
   const size_t first_wake = poll_set_.size();
@@ -98,12 +106,11 @@ void HostMachine::wait_for_input(int timeout_ms) {
   // A line that has hung up would end every wait at once from now on; it has
   // nothing more to bring, so it wakes no one any longer.
   for (size_t i = first_wake; i < poll_set_.size(); ++i)
-    if (poll_set_[i].revents & (POLLHUP | POLLERR | POLLNVAL))
-      wake_fds_.erase(std::remove(wake_fds_.begin(), wake_fds_.end(), poll_set_[i].fd), wake_fds_.end());
+    if (poll_set_[i].revents & (POLLHUP | POLLERR | POLLNVAL)) remove_wake_fd(poll_set_[i].fd);
 }
 
 void HostMachine::note_poll(bool found_something) {
-  if (found_something) {
+  if (found_something || input_held()) {
     pacer_.activity();
     return;
   }

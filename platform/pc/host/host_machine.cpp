@@ -132,6 +132,8 @@ void HostMachine::add_wake_fd(int fd) {
   if (fd >= 0 && std::find(wake_fds_.begin(), wake_fds_.end(), fd) == wake_fds_.end()) wake_fds_.push_back(fd);
 }
 
+void HostMachine::remove_wake_fd(int fd) { wake_fds_.erase(std::remove(wake_fds_.begin(), wake_fds_.end(), fd), wake_fds_.end()); }
+
 void HostMachine::release_terminal() {
   terminal_.release();
   decoder_.reset();

@@ -16,7 +16,8 @@ void HostMachine::present(bool force) {
   }
   const int64_t now = monotonic_ms();
   if (!force && now - last_paint_ms_ < paint_interval_ms) {
-    paint_pending_ = true;
+    // Only a screen that changed is worth a wake-up later.
+    paint_pending_ = paint_pending_ || painter_.differs(screen_view());
     return;
   }
   terminal_.take();

@@ -54,6 +54,13 @@ void ScreenPainter::place_cursor(std::string& out, const ScreenView& screen) {
   cursor_shown_ = shown;
 }
 
+bool ScreenPainter::differs(const ScreenView& screen) const {
+  if (!known_ || std::memcmp(shadow_.data(), screen.cells, shadow_.size()) != 0) return true;
+  const int row = std::clamp(screen.cursor_row, 0, screen_rows - 1);
+  const int column = std::clamp(screen.cursor_column, 0, screen_columns - 1);
+  return row != cursor_row_ || column != cursor_column_ || (screen.cursor_visible ? 1 : 0) != cursor_shown_;
+}
+
 std::string ScreenPainter::paint(const ScreenView& screen) {
   std::string out;
   if (!known_) {

@@ -42,6 +42,11 @@ class HostMachine : public MachineBase {
   bool output_is_terminal() const { return output_is_terminal_; }
   // Input on `fd` (the caller's line) ends an idle wait at once.
   void add_wake_fd(int fd);
+  // `fd` has reached its end (it reads as ready for ever after): it wakes no one any longer.
+  void remove_wake_fd(int fd);
+  // Input already taken off a wake descriptor and held (a line's receive
+  // buffer): while `check` says some waits, no wait sleeps and no poll counts as empty.
+  void add_input_check(std::function<bool()> check) { input_checks_.push_back(std::move(check)); }
   // Runs before every wait that may block (a line that gathers its output
   // sends it then, so nothing typed or shown waits behind an idle pass).
   void add_before_wait(std::function<void()> hook) { before_wait_.push_back(std::move(hook)); }
@@ -68,8 +73,10 @@ class HostMachine : public MachineBase {
 
   // Keys held in the BIOS buffer at most; the rest wait in the terminal.
   static constexpr size_t key_buffer_limit = 32;
-  // The wait of a time-slice release: about one tick.
-  static constexpr int release_wait_ms = 55;
+  // The longest wait of a time-slice release or a key wait with nothing to
+  // wake it: a waiting program comes round about once a second, soon enough
+  // for a shown minute, a warning or a limit, and costs next to nothing.
+  static constexpr int release_wait_ms = 1000;
   // Draws closer together than this are put off.
   static constexpr int paint_interval_ms = 20;
 
@@ -87,6 +94,7 @@ class HostMachine : public MachineBase {
   void end_if_terminal_gone();
   void wait_for_input(int timeout_ms);
   void note_poll(bool found_something);
+  bool input_held() const;
   // The screen (host_screen.cpp).
   void present(bool force);
   ScreenView screen_view();
@@ -113,6 +121,7 @@ class HostMachine : public MachineBase {
   int32_t clock_second_of_day_ = 0;  // and its local seconds since midnight
   std::vector<std::function<void()>> before_wait_;
   std::vector<std::function<bool()>> key_sources_;
+  std::vector<std::function<bool()>> input_checks_;
   std::vector<pollfd> poll_set_;
 };
 

@@ -29,6 +29,8 @@ class ScreenPainter {
   // nothing changed. The first paint, and the first after forget(), clears
   // the terminal and draws every cell.
   std::string paint(const ScreenView& screen);
+  // Whether paint(screen) would send anything: a compare, no bytes made.
+  bool differs(const ScreenView& screen) const;
   // What the terminal shows is no longer known (another program wrote on it).
   void forget() { known_ = false; }
 

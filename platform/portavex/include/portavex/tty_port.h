@@ -30,6 +30,9 @@ struct TtyPortOptions {
   // Called once the line is open, with the descriptor a caller's byte
   // arrives on, so an idle wait can wake on it.
   std::function<void(int fd)> on_input_fd;
+  // Called when the line's input reads as at its end (an ordinary file or
+  // /dev/null behind it): the descriptor will read as ready for ever.
+  std::function<void(int fd)> on_input_ended;
   // Called at the end of every open that is not in stdio mode (a device, a
   // port with no device, port 0): the program's own terminal is not the line.
   std::function<void(bool device)> on_other_line;
@@ -73,6 +76,8 @@ class TtyPort final : public SerialPort {
   // gathered bytes fill a block.
   void flush_output();
 
+  // Bytes already taken from the line and held, not yet read by the program.
+  bool holds_input() const { return !received_.empty(); }
   // The descriptor a byte from the caller arrives on, for an idle wait to wake on; -1 without a device.
   int fd_for_input() const { return in_fd_; }
 
@@ -117,6 +122,7 @@ class TtyPort final : public SerialPort {
   // or when the program has no terminal of its own it could be meant for.
   bool sighup_is_hangup_ = false;
   bool after_cr_ = false;  // the last byte taken from the line was a CR
+  bool input_ended_ = false;
   bool stalled_ = false;
   ReceiveBuffer received_;
   // Output gathered into blocks: a door sends in small pieces, and one
