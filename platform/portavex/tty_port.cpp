@@ -29,6 +29,14 @@ void drain_briefly(int fd) {
   ::tcflush(fd, TCOFLUSH);
 }
 
+// A terminal, a pipe or a socket is ready when a byte has come; an ordinary
+// file or /dev/null is ready for ever, and would end every wait at once.
+bool readiness_means_input(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  return ::isatty(fd) == 1 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 // SIGHUP reaches a program for its controlling terminal only.
 bool signals_this_session(int fd) {
   const pid_t owner = ::tcgetsid(fd);
@@ -53,7 +61,7 @@ void TtyPort::serial_open(int16_t port, uint16_t& /*irq*/, int16_t data_bits, in
     int bits = 0;
     modem_lines_ = ::ioctl(out_fd_, TIOCMGET, &bits) == 0;
   }
-  if (in_fd_ >= 0 && options_.on_input_fd) options_.on_input_fd(in_fd_);
+  if (in_fd_ >= 0 && options_.on_input_fd && readiness_means_input(in_fd_)) options_.on_input_fd(in_fd_);
   if (device.kind != PortDevice::Kind::stdio && options_.on_other_line) options_.on_other_line(in_fd_ >= 0);
 }
 

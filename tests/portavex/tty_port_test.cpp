@@ -1,5 +1,7 @@
 #include "portavex/tty_port.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -67,6 +69,41 @@ TEST(TtyPort, GivenCrFollowedDirectlyByLfOrNulThenTheSecondByteIsDroppedAndEvery
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(port.serial_bytes_waiting(), 0) << ::testing::PrintToString(arrivals.back().sent);
   }
+}
+
+// An idle wait may wake on a line that becomes ready when a byte comes, never
+// on one that is ready for ever; input that ends is told once.
+TEST(TtyPort, GivenALineThatIsReadyForEverThenNoWaitWakesOnItAndItsEndIsTold) {
+  PtyPair pair;
+  int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_fd, 0);
+  struct Case {
+    std::string com1;
+    int stdio_input;
+    bool wakes;
+    bool ends;
+  };
+  const Case cases[] = {
+      {pair.slave_path(), 0, true, false},
+      {"/dev/null", 0, false, true},
+      {"stdio", null_fd, false, true},
+  };
+  for (const Case& c : cases) {
+    portavex::TtyPortOptions o = options_for(c.com1);
+    o.stdio_input_fd = c.stdio_input;
+    o.stdio_output_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<int> woken, ended;
+    o.on_input_fd = [&](int fd) { woken.push_back(fd); };
+    o.on_input_ended = [&](int fd) { ended.push_back(fd); };
+    portavex::TtyPort port(o);
+    open_port(port);
+    for (int i = 0; i < 3; ++i) port.serial_bytes_waiting();
+    EXPECT_EQ(woken.size(), c.wakes ? 1u : 0u) << c.com1;
+    EXPECT_EQ(ended.size(), c.ends ? 1u : 0u) << c.com1;
+    port.serial_close();
+    ::close(o.stdio_output_fd);
+  }
+  ::close(null_fd);
 }
 
 TEST(TtyPort, WhileOpenTheLineIsRawAndAfterCloseItsSettingsAreBackExactly) {
