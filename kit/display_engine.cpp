@@ -69,10 +69,16 @@ void pause(Display& d) {
   d.kit.purge_input();
 }
 
+// The key is read without waiting: input_waiting serves one hot key before
+// it looks and read_key_now the ones queued behind it, so the input reported
+// may have been sysop keys only. Then nothing is read and the check ends,
+// where a waiting read would hold the display until the inactivity limit.
 void key_check(Display& d) {
   const int16_t waiting = d.kit.input_waiting();
   if (waiting == 0 || d.permission == 0) return;
-  d.last_key = d.kit.wait_key();
+  const std::string key = d.kit.read_key_now();
+  if (key.empty()) return;
+  d.last_key = key;
   upper_case_letters(d.last_key);
   const KitTexts& texts = d.kit.state().kit_texts;
   if (d.last_key == texts[pause_key_text] && pauses(d.mode)) {
@@ -84,7 +90,7 @@ void key_check(Display& d) {
     d.kit.purge_output();
   }
   if (d.mode == 6 || d.mode == 7) return;  // any other key is read and dropped
-  const size_t at = d.last_key.empty() ? std::string::npos : d.keys.find(d.last_key);
+  const size_t at = d.keys.find(d.last_key);
   if (at != std::string::npos) {
     d.stop = 1;
     d.keys = d.keys.substr(at, 1);

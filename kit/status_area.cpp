@@ -23,17 +23,33 @@ const std::string blank_row(last_column, ' ');
 bool status_area_on(Kit& kit) { return kit.state().kit_settings[17] != 0; }
 
 // The minutes shown for a time left: whole minutes started, so 60 seconds
-// show 2 and 59 to 0 show 1; a blank stands where a minus sign would.
-std::string minutes_text(Kit& kit, int32_t time_left) {
+// show 2 and 59 to 0 show 1; a blank stands where a minus sign would. The
+// refresh follows every output, while the text changes once a minute: the
+// last one made is kept and made again only when its minutes or suffix change.
+const std::string& minutes_text(Kit& kit, int32_t time_left) {
+  struct Made {
+    int32_t minutes = 0;
+    std::string suffix;
+    std::string text;
+    bool valid = false;
+  };
+  static thread_local Made made;
   const int32_t minutes = time_left / 60 + 1;
-  const std::string digits = std::to_string(minutes);
-  return (minutes >= 0 ? " " + digits : digits) + kit.state().kit_texts[37];
+  const std::string& suffix = kit.state().kit_texts[37];
+  if (!made.valid || made.minutes != minutes || made.suffix != suffix) {
+    const std::string digits = std::to_string(minutes);
+    made.text = (minutes >= 0 ? " " + digits : digits) + suffix;
+    made.minutes = minutes;
+    made.suffix = suffix;
+    made.valid = true;
+  }
+  return made.text;
 }
 
 void refresh_minutes(Kit& kit, int32_t time_left) {
   KitState& state = kit.state();
   if (!status_area_on(kit)) return;
-  const std::string text = state.kit_settings[9] == 1 ? minutes_text(kit, time_left) : state.kit_texts[25];
+  const std::string& text = state.kit_settings[9] == 1 ? minutes_text(kit, time_left) : state.kit_texts[25];
   write_status_text(kit, text, status_row, minutes_column);
 }
 

@@ -292,6 +292,37 @@ INSTANTIATE_TEST_SUITE_P(KeyWait, Inactivity,
                                   std::to_string(key.param.seconds);
                          });
 
+// KitSettings 20 at 1: every idle pass gives up the time slice through the
+// release the kit chose at its start; any other value: never.
+TEST(TimeSlice, GivenTheReleaseSettingWhenAKeyWaitIdlesThenOnlyWith1TheSliceIsGivenUp) {
+  const struct {
+    int16_t setting;
+    bool windows;
+    const char* release;  // the machine's name for the release that follows
+    bool released;
+  } cases[] = {
+      {1, false, "int28", true},      {0, false, "int28", false},     {2, false, "int28", false},
+      {1, true, "int2f-1680", true},  {0, true, "int2f-1680", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << (c.windows ? " under Windows" : " on DOS"));
+    kit_test::KitRig rig;
+    if (c.windows) rig.machine.probes.windows_al = 3;
+    rig.settings.set(20, c.setting);
+    rig.start("1", "1", "60");
+    rig.machine.service_counts.clear();
+    rig.machine.press(support::typed_key('k'), rig.machine.now() + 40);
+    rig.kit.wait_for_input();
+    EXPECT_EQ(rig.machine.keys_waiting(), 1u);
+    if (c.released) {
+      EXPECT_GT(rig.machine.service_counts[c.release], 0);
+      EXPECT_EQ(rig.machine.service_counts.size(), 1u);
+    } else {
+      EXPECT_TRUE(rig.machine.service_counts.empty());
+    }
+  }
+}
+
 TEST_F(CallClock, GivenTheCarrierLostWhenWaitingForAKeyThenTheCallEndsWithNothingButTheReset) {
   start("1", "1", "60");
   line.set_carrier_lost();

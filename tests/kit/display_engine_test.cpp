@@ -257,6 +257,33 @@ TEST_F(RunDisplay, GivenKeysMayNotActWhenAFileIsShownThenTheStopKeyStaysWaiting)
   EXPECT_EQ(machine.keys_waiting(), 1u);
 }
 
+// Key repeat on a held Alt-= or Alt-minus queues the sysop's time key again
+// and again while a file is shown: each press is a minute, and the display
+// goes on at once, with no wait for a key that never comes.
+TEST_F(RunDisplay, GivenThreeTimeKeysQueuedDuringAFileDisplayWhenShownThenAllAreAppliedAndTheDisplayRunsToItsEnd) {
+  dir.write("long.txt", std::string(60, '#'));
+  const struct {
+    char key;
+    int32_t moved;
+  } cases[] = {{'=', 3 * 60}, {'-', -3 * 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    line.sent.clear();
+    const int32_t call_start = state().call_start;
+    WhenSent sysop(*this);
+    sysop.then(stop_pause_header, [this, &c] {
+      for (int i = 0; i < 3; ++i) machine.press(support::alt_key(c.key));
+    });
+    const uint32_t before = machine.now();
+    kit.display_file("long.txt", 0);
+    EXPECT_TRUE(sysop.done());
+    EXPECT_EQ(line.sent, stop_pause_header + std::string(60, '#'));
+    EXPECT_EQ(state().call_start, call_start + c.moved);
+    EXPECT_EQ(machine.keys_waiting(), 0u);
+    EXPECT_LT(ticks_between(before, machine.now()), 18u);  // no key wait: not a clock second idled
+  }
+}
+
 // ------------------------------------------------------------ the pause
 
 class DisplayPause : public RunDisplay {
@@ -278,13 +305,25 @@ class DisplayPause : public RunDisplay {
   }
 };
 
+// The pause counts clock seconds (the tick count / 18): it ends in the clock
+// second KitSettings 2 seconds after the one it began in, at that second's
+// first ticks, however far into its own second it began. The display is
+// made to reach its key check at a chosen tick of a clock second.
 TEST_F(DisplayPause, GivenThePauseKeyInEitherCaseWhenNoKeyFollowsThenThePauseEndsAfterTheLongestPause) {
-  for (const char* key : {"p", "P"}) {
-    SCOPED_TRACE(key);
-    machine.type(key);
-    const uint32_t waited = pause_ticks();
-    EXPECT_GE(waited, 15u * 18u);
-    EXPECT_LT(waited, 16u * 18u + 18u);
+  const struct {
+    const char* key;
+    uint32_t tick_in_second;
+  } cases[] = {{"p", 0}, {"P", 0}, {"p", 6}, {"P", 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " from tick " << c.tick_in_second);
+    machine.type(c.key);
+    const uint32_t second = machine.now() / 18 + 2;
+    WhenSent clock(*this);
+    clock.then("twelve bytes", [&] { machine.set_time(second * 18 + c.tick_in_second); });
+    pause_ticks();
+    EXPECT_TRUE(clock.done());
+    EXPECT_EQ(machine.now() / 18, second + 15);
+    EXPECT_LT(machine.now() % 18, 9u);  // no more than the polls after the pause's last look
   }
 }
 

@@ -302,7 +302,10 @@ INSTANTIATE_TEST_SUITE_P(InsertAndDelete, EmulatorCase, ::testing::Values(
     Case{"DeleteCharacterPullsTheRowLeft", true, "ABCDE" + esc("[44m") + at(1, 3), bytes({22, 14}),
          {{1, 1, "ABDE ", 0x07}, {1, 80, " ", 0x17}}, 1, 3},
     Case{"DeleteCharacterInLastColumnBlanksIt", true, at(1, 79) + "YZ" + at(1, 80), bytes({22, 14}),
-         {{1, 79, "Y "}}, 1, 80}),
+         {{1, 79, "Y "}}, 1, 80},
+    // x is inserted before B, C is deleted, and y then overwrites D.
+    Case{"DeleteCharacterEndsInsertMode", true, "ABCDE" + at(1, 2), bytes({22, 9, 'x', 22, 14, 'y'}),
+         {{1, 1, "AxyDE "}}, 1, 4}),
     case_name);
 
 // ---------------------------------------------------------------- state details

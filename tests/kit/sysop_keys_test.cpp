@@ -104,6 +104,49 @@ TEST_F(SysopKeys, GivenAltKeysBeforeAKeyWhenTheDoorWaitsThenOnlyThePlainKeyReach
   EXPECT_EQ(line.sent, "");
 }
 
+// A lost carrier ends the call only after the hot key of the same poll has
+// been served, a whole DOS shell included.
+TEST(SysopKeysAndCarrier, GivenTheCarrierLostAndAHotKeyInOnePollWhenPolledThenTheKeyIsServedBeforeTheCarrierExit) {
+  const struct {
+    char key;
+    int32_t moved;
+    size_t shell_runs;
+  } cases[] = {{'=', 60, 0}, {'-', -60, 0}, {'j', 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    kit_test::KitRig rig;
+    rig.start("1", "1", "60");
+    const int32_t call_start = rig.state().call_start;
+    rig.line.set_carrier_lost();
+    rig.machine.press(support::alt_key(c.key));
+    const uint32_t before = rig.machine.now();
+    EXPECT_THROW(rig.kit.poll_sysop_keys(), pc::ProgramEnd);
+    EXPECT_EQ(rig.state().call_start, call_start + c.moved);
+    EXPECT_EQ(rig.machine.shell_runs.size(), c.shell_runs);
+    EXPECT_EQ(rig.machine.keys_waiting(), 0u);
+    // The carrier exit: its notice stood for KitSettings 4 ticks, no hang-up, the line closed.
+    EXPECT_GE(rig.machine.now() - before, 17u);
+    EXPECT_TRUE(rig.line.dtr_changes.empty());
+    EXPECT_EQ(rig.line.sent.substr(rig.line.sent.size() - 4), esc + "[0m");
+    EXPECT_EQ(rig.line.calls.back(), "serial_close");
+  }
+}
+
+// in_dos_shell is 1 while the shell sequence writes and redraws the status
+// area: a poll made then reads no hot key, which waits until it is over.
+TEST_F(SysopKeys, GivenTheShellSequenceRunningWhenPolledThenNoHotKeyIsReadAndTheKeyStaysWaiting) {
+  start("1", "1", "60");
+  state().in_dos_shell = 1;
+  machine.press(support::alt_key('x'));
+  kit.poll_sysop_keys();
+  EXPECT_EQ(kit.input_waiting(), 1);
+  EXPECT_EQ(machine.keys_waiting(), 1u);
+  EXPECT_EQ(line.count("serial_close"), 0);
+
+  state().in_dos_shell = 0;
+  EXPECT_THROW(kit.poll_sysop_keys(), pc::ProgramEnd);
+}
+
 TEST_F(SysopKeys, GivenMoreMinutesThanHavePassedWhenTheStatusIsShownThenElapsedTimeIsNegative) {
   start("1", "1", "60");
   leave_seconds(*this, 3600 - 1, aligned);
@@ -194,6 +237,29 @@ TEST_F(Chat, GivenAltCDuringAChatWhenPressedThenNoSecondChatStarts) {
   machine.press(support::alt_key('c'), machine.now() + 20);
   sysop_presses_esc_later(40);
   kit.sysop_chat();
+  EXPECT_EQ(line.sent, opening() + "<S>" + closing());
+}
+
+TEST_F(Chat, GivenKeysAndLineBytesWaitingWhenAltCStartsAChatThenTheyAreDroppedUnechoed) {
+  machine.press(support::alt_key('c'));
+  machine.type("ab");
+  line.queue_input("cd");
+  sysop_presses_esc_later(40);
+  kit.poll_sysop_keys();
+  EXPECT_EQ(line.sent, opening() + "<S>" + closing());
+  EXPECT_EQ(line.waiting(), "");
+  EXPECT_EQ(machine.keys_waiting(), 0u);
+}
+
+// While Alt is held the keyboard belongs to the hot keys: the chat's own
+// read leaves an Alt key for the next pass's poll to serve.
+TEST_F(Chat, GivenAltKeysQueuedWhenChattingThenTheChatTakesNoneAndEachIsServedAsAHotKey) {
+  const int32_t call_start = state().call_start;
+  const uint32_t due = machine.now() + 20;
+  for (int i = 0; i < 2; ++i) machine.press(support::alt_key('='), due);
+  sysop_presses_esc_later(40);
+  kit.sysop_chat();
+  EXPECT_EQ(state().call_start, call_start + 2 * 60);
   EXPECT_EQ(line.sent, opening() + "<S>" + closing());
 }
 

@@ -12,15 +12,16 @@ namespace {
 
 using wall_test::esc;
 
-// What row 11 showed, and from which tick, each time it changed.
+// What the watched row showed, and from which tick, each time it changed.
 struct Shown {
   std::string row;
   uint8_t attribute;  // of column 40, inside every title text
   uint32_t from;
 };
 
-// The scripted machine, watching row 11 whenever the program reads the tick
-// count: every step of the title waits on it. Its clock moves one tick per 50
+// The scripted machine, watching a row (the title's row 11 unless told
+// otherwise) whenever the program reads the tick count: every step of the
+// title waits on it. Its clock moves one tick per 50
 // reads that find it unchanged, so only a busy wait on the count moves it and
 // the reads of the status update between the steps cost no time.
 class RowWatchingMachine : public support::ScriptedMachine {
@@ -28,6 +29,7 @@ class RowWatchingMachine : public support::ScriptedMachine {
   using ScriptedMachine::ScriptedMachine;
   std::vector<Shown> shown;
   bool watching = false;
+  int watched_row = 11;
 
  protected:
   uint32_t clock_ticks() override {
@@ -37,8 +39,8 @@ class RowWatchingMachine : public support::ScriptedMachine {
     }
     const uint32_t ticks = now();
     if (watching) {
-      const std::string row = row_text(11);
-      const uint8_t attribute = attribute_at(11, 40);
+      const std::string row = row_text(watched_row);
+      const uint8_t attribute = attribute_at(watched_row, 40);
       if (shown.empty() || shown.back().row != row || shown.back().attribute != attribute)
         shown.push_back({row, attribute, ticks});
     }
@@ -53,7 +55,7 @@ class RowWatchingMachine : public support::ScriptedMachine {
 struct TitleRig {
   support::ScratchDir dir;
   RowWatchingMachine machine {dir.path()};
-  support::RecordingLine line;
+  wall_test::AnsweringLine line;
   fexist::Fexist files {machine};
   hatchtpl::Kit kit {machine, line, files};
 
@@ -61,6 +63,13 @@ struct TitleRig {
     wallscrl::DoorTables tables = wallscrl::build_kit_tables(kit, wall_test::remote_caller(graphics_text));
     kit.start_kit(tables.texts, tables.settings, tables.method, tables.handshake, tables.irq);
     line.sent.clear();
+  }
+
+  // True once row 25 has shown `text` (the carrier notice, for one).
+  bool status_row_showed(const std::string& text) const {
+    for (const Shown& s : machine.shown)
+      if (s.row.find(text) != std::string::npos) return true;
+    return false;
   }
 };
 
@@ -134,6 +143,45 @@ TEST(PlayTitle, GivenAnAsciiCallerWhenPlayedThenNoColourIsSentAndTheTextIsWritte
        at = rig.line.sent.find("The Wallscrawl", at + 1))
     ++n;
   EXPECT_EQ(n, 7u);
+}
+
+// A caller who hangs up during the title is let go through the kit's carrier
+// exit within a tick or two, as in any key wait, and is sent nothing more of
+// the title; with the carrier watch off the title plays to its end.
+TEST(PlayTitle, GivenTheCarrierDroppingDuringTheTitleWhenPlayedThenTheCarrierExitEndsTheCallAtOnce) {
+  const struct {
+    int16_t carrier_watch;
+    bool ends;
+  } cases[] = {{1, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.carrier_watch);
+    TitleRig rig("1");
+    hatchtpl::set_kit_setting(rig.kit.state(), 7, c.carrier_watch);
+    rig.machine.watched_row = 25;
+    rig.machine.watching = true;
+    uint32_t dropped_at = 0;
+    size_t sent_before_drop = 0;
+    rig.line.when_sent("The Wallscrawl", [&] {
+      rig.line.set_carrier_lost();
+      dropped_at = rig.machine.now();
+      sent_before_drop = rig.line.sent.size();
+    });
+    const uint32_t start = rig.machine.now();
+    if (!c.ends) {
+      wallscrl::play_title(rig.kit, "Board Of Tests");
+      EXPECT_EQ(rig.machine.now() - start, 96u);
+      EXPECT_NE(rig.line.sent.find("Board Of Tests", sent_before_drop), std::string::npos);
+      continue;
+    }
+    wall_test::WallRig::expect_program_end([&] { wallscrl::play_title(rig.kit, "Board Of Tests"); });
+    ASSERT_TRUE(rig.line.done());
+    EXPECT_TRUE(rig.status_row_showed("No Carrier, Communication Lost."));
+    EXPECT_EQ(rig.line.sent.substr(sent_before_drop), esc + "[0m");  // only the exit's reset
+    // A tick or two to notice, then the notice's KitSettings 4 ticks.
+    EXPECT_LE(rig.machine.now() - dropped_at, 18u + 3u);
+    EXPECT_LT(rig.machine.now() - start, 96u - 30u);
+    EXPECT_EQ(rig.line.calls.back(), "serial_close");
+  }
 }
 
 }  // namespace

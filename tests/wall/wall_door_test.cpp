@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "wall/door_strings.h"
 #include "wall/item_reader.h"
@@ -18,7 +23,7 @@ using wall_test::crlf;
 struct DoorRun {
   support::ScratchDir dir;
   support::ScriptedMachine machine {dir.path()};
-  support::RecordingLine line;
+  wall_test::AnsweringLine line;
 
   void run() {
     try {
@@ -86,6 +91,92 @@ TEST(RunWallDoor, GivenADorinfoCallWhenTheDoorRunsThenTheBoardNameIsTheLastTitle
   EXPECT_EQ(door.line.opens[0].handshake, 2);
   EXPECT_NE(door.machine.row_text(24).find(" (ANSI)  (DOS)"), std::string::npos);
   EXPECT_NE(door.machine.row_text(25).find("Returning to BBS..."), std::string::npos);
+}
+
+// Every ESC "[" ... sequence in the caller's bytes, each once.
+std::set<std::string> escape_sequences(const std::string& bytes) {
+  std::set<std::string> found;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+    found.insert(bytes.substr(at, end + 1 - at));
+  }
+  return found;
+}
+
+std::string avatar(std::initializer_list<int> codes) {
+  std::string s(1, '\x16');
+  for (int c : codes) s += static_cast<char>(c);
+  return s;
+}
+
+// A remote caller through a whole call: the menu, the wall read over the art,
+// a post, and back to the board, typing on the line as each prompt arrives.
+// What the caller is sent is in the forms of the caller's emulation only.
+TEST(RunWallDoor, GivenARemoteCallerOfAnEmulationWhenCallingThroughThenTheCallerGetsItsFormsAndThePostIsStored) {
+  const std::string field_returns[] = {"\x1b[1D", "\x1b[20D", "\x1b[75D"};  // every emulation's input fields
+  const struct {
+    const char* graphics;
+    const char* banner_tag;
+    std::set<std::string> escapes;  // beyond the fields' returns
+    std::vector<std::string> sent;  // forms the caller must get
+    bool avatar_codes;
+  } cases[] = {
+      {"0",
+       "(ASCII)",
+       {},
+       {"\f\r" + std::string(29, ' ') + "The Wall of This Board",  // a form feed clears, blanks centre
+        std::string(27, ' ') + "(R)ead The Wallscrawl",              // no colours
+        "\r" + std::string(27, ' ') + "Press (ENTER) To Continue"},
+       false},
+      {"2",
+       "  (AVT)",
+       {"\x1b[0m"},  // the exit's attribute reset
+       {"\f" + avatar({8, 1, 29}) + "The Wall of This Board",
+        avatar({1, 8}) + std::string(27, ' ') + "(" + avatar({1, 15}) + "R" + avatar({1, 9}) + ")" + avatar({1, 1}) +
+            "ead The Wallscrawl",
+        avatar({8, 2, 21}) + avatar({1, 7}) + " Sam Smith",  // the poster over the art
+        avatar({8, 21, 1}) + avatar({1, 11})},               // the closing prompt
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.graphics);
+    DoorRun door;
+    door.dir.write("string.dat", "\"\",\"The Wall of This Board\",\"Your Choice: \"\r\n");
+    door.dir.write("scrawl.ans", "*** THE WALL ***");
+    door.dir.write("WALLSCRL.TXT", "Sam Smith" + crlf + "Old words" + crlf);
+    door.dir.write("DORINFO1.DEF", "My Board\r\nSys\r\nOp\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n" +
+                                       std::string(c.graphics) + "\r\n30\r\n45\r\n");
+    door.machine.set_command_tail("DORINFO1.DEF");
+    door.line.answer("Your Choice: ", "r\r")
+        .answer("Press (ENTER) To Continue", "\r")
+        .answer("Your Choice: ", "p\r")
+        .answer("ie. @John Doe): ", "Bob Poster\r")
+        .answer("Message (blank line quits):", "Hello from the wall\r\r")
+        .answer("Your Choice: ", "q\r");
+    door.run();
+    EXPECT_TRUE(door.line.done());
+
+    const std::string& sent = door.line.sent;
+    const size_t art = sent.find("*** THE WALL ***");
+    ASSERT_NE(art, std::string::npos);
+    EXPECT_LT(art, sent.find("Old words"));
+    std::set<std::string> escapes = c.escapes;
+    escapes.insert(std::begin(field_returns), std::end(field_returns));
+    EXPECT_EQ(escape_sequences(sent), escapes);
+    EXPECT_EQ(sent.find('\x16') != std::string::npos, c.avatar_codes);
+    for (const std::string& form : c.sent)
+      EXPECT_NE(sent.find(form), std::string::npos) << testing::PrintToString(form);
+
+    EXPECT_EQ(door.dir.read("WALLSCRL.TXT"), "Bob Poster" + crlf + "Hello from the wall" + crlf + [] {
+      std::string empty_lines;
+      for (int i = 0; i < 16; ++i) empty_lines += crlf;
+      return empty_lines;
+    }());
+    EXPECT_EQ(door.machine.row_text(24).substr(65, 7), c.banner_tag);
+    EXPECT_NE(door.machine.row_text(25).find("Returning to BBS..."), std::string::npos);
+    EXPECT_EQ(door.line.calls.back(), "serial_close");
+  }
 }
 
 TEST(RunWallDoor, GivenNoStringFileWhenTheDoorRunsThenTheCallEndsBeforeTheTitle) {

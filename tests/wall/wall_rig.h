@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/fexist.h"
 #include "kit/kit.h"
@@ -36,11 +39,45 @@ inline wallscrl::CallerInfo remote_caller(const std::string& graphics_text = "1"
   return info;
 }
 
+// The recording line with a far end that acts on what the door sends: once
+// a trigger text has gone out, after the previous trigger's, its action runs
+// (a caller typing the answer to a prompt, or hanging up). The triggers are
+// looked for in everything the line has sent, whatever a test has cleared.
+class AnsweringLine : public support::RecordingLine {
+ public:
+  AnsweringLine& when_sent(std::string trigger, std::function<void()> action) {
+    steps_.emplace_back(std::move(trigger), std::move(action));
+    return *this;
+  }
+  // The caller's terminal sends `bytes` once `trigger` has been sent.
+  AnsweringLine& answer(std::string trigger, const std::string& bytes) {
+    return when_sent(std::move(trigger), [this, bytes] { queue_input(bytes); });
+  }
+  bool done() const { return next_ == steps_.size(); }
+
+  void serial_send_text(const std::string& text) override {
+    RecordingLine::serial_send_text(text);
+    heard_ += text;
+    while (next_ < steps_.size()) {
+      const size_t at = heard_.find(steps_[next_].first, searched_);
+      if (at == std::string::npos) return;
+      searched_ = at + steps_[next_].first.size();
+      steps_[next_++].second();
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::function<void()>>> steps_;
+  size_t next_ = 0;
+  size_t searched_ = 0;
+  std::string heard_;
+};
+
 // Everything one call needs, in the order it must be built.
 struct WallRig {
   support::ScratchDir dir;
   support::ScriptedMachine machine {dir.path()};
-  support::RecordingLine line;
+  AnsweringLine line;
   fexist::Fexist files {machine};
   hatchtpl::Kit kit {machine, line, files};
   wallscrl::WallDoor door {kit, {"", "The Wall of This Board", "Your Choice: "}, "The Test Board"};
@@ -67,7 +104,7 @@ struct WallRig {
 
   // Runs `step` and expects it to end the program with exit code 0.
   template <typename Step>
-  void expect_program_end(Step step) {
+  static void expect_program_end(Step step) {
     try {
       step();
       ADD_FAILURE() << "the program did not end";
