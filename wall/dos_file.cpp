@@ -9,13 +9,6 @@ uint16_t DosFile::open(const std::string& dos_path, pc::OpenMode mode) {
   return error;
 }
 
-uint16_t DosFile::create_new(const std::string& dos_path) {
-  close();
-  const uint16_t error = machine_.create_new_file(dos_path, handle_);
-  open_ = error == 0;
-  return error;
-}
-
 uint16_t DosFile::close() {
   if (!open_) return 0;
   open_ = false;

@@ -38,37 +38,33 @@ void ItemReader::read_quoted(std::string& item) {
   const int next = peek();
   if (next == comma) {
     advance();
-  } else if (next == carriage_return) {
+  } else if (next == carriage_return || next == line_feed) {
     advance();
-    if (peek() == line_feed) advance();
+    finish_line_end(next);
   }
 }
 
-// Up to a comma, a line end or the end of the file. A line feed does not end
-// the item and is dropped, with a carriage return right after it.
+// Up to a comma, a line end or the end of the file.
 void ItemReader::read_plain(std::string& item) {
-  bool after_line_feed = false;
   for (int c = peek(); c >= 0; c = peek()) {
     advance();
     if (c == comma) break;
-    if (c == line_feed) {
-      after_line_feed = true;
-      continue;
-    }
-    if (c == carriage_return) {
-      if (after_line_feed) {
-        after_line_feed = false;
-        continue;
-      }
-      if (peek() == line_feed) advance();
+    if (c == carriage_return || c == line_feed) {
+      finish_line_end(c);
       break;
     }
-    after_line_feed = false;
     if (c == tab && item.empty()) continue;
     item += static_cast<char>(c);
   }
   const size_t kept = item.find_last_not_of(' ');
   item.erase(kept == std::string::npos ? 0 : kept + 1);
+}
+
+// A line ends with a carriage return (DOS, with the line feed after it) or,
+// as a Linux editor saves the file, with a line feed alone; a carriage return
+// right after that line feed belongs to the same line end.
+void ItemReader::finish_line_end(int first) {
+  if (peek() == (first == carriage_return ? line_feed : carriage_return)) advance();
 }
 
 void ItemReader::skip_blanks() {

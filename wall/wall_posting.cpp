@@ -21,8 +21,8 @@ void post_wall(WallDoor& door) {
     if (line.empty()) break;
   }
 
-  const std::optional<std::string> failure =
-      replace_file(kit.machine(), door.strings.message_dir, "wallscrl.txt", wall_message_bytes(name, lines));
+  const std::optional<std::string> failure = write_message_file(
+      kit.machine(), door.strings.message_dir + "wallscrl.txt", wall_message_bytes(name, lines));
   if (failure) kit.fatal_exit(*failure);
 }
 

@@ -15,13 +15,6 @@ namespace {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 // The path split into its components; `absolute` when it starts at the root.
 std::vector<std::string> split_dos_path(const std::string& dos_path, bool& absolute) {
   std::string p = dos_path;
@@ -61,13 +54,24 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The entry of `dir` that `name` names case-blind: the exact name first.
+// The entry of `dir` that `name` names case-blind. Of several entries that
+// differ only in case the smallest in byte order is taken, whatever the
+// spelling asked for, so every program naming the file finds the same one.
+// A directory that may be searched but not listed still finds its exact name.
 std::optional<std::string> match_in(const std::string& dir, const std::string& name) {
-  struct stat st {};
-  if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
-  for (const auto& n : directory_names(dir))
-    if (same_name(n, name)) return n;
-  return std::nullopt;
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    struct stat st {};
+    if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != ".." && same_dos_name(n, name) && (!found || n < *found)) found = n;
+  }
+  closedir(d);
+  return found;
 }
 
 bool is_directory(const std::string& path) {
@@ -85,6 +89,13 @@ void dos_time_stamp(time_t t, uint16_t& time, uint16_t& date) {
 
 }  // namespace
 
+bool same_dos_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
 uint16_t dos_error_from_errno(int err) {
   switch (err) {
     case ENOENT: return dos_error::file_not_found;
@@ -97,6 +108,8 @@ uint16_t dos_error_from_errno(int err) {
     case ENFILE: return dos_error::too_many_open_files;
     case EBADF: return dos_error::invalid_handle;
     case EEXIST: return dos_error::file_exists;
+    case ENOSPC:
+    case EDQUOT: return dos_error::disk_full;
     default: return dos_error::access_denied;
   }
 }
@@ -199,7 +212,7 @@ std::optional<DosEntry> DosDisk::find_first(const std::string& dos_pattern, uint
   const uint8_t special = file_attribute::hidden | file_attribute::system | file_attribute::directory |
                           file_attribute::volume_label;
   for (const auto& n : directory_names(dir_path)) {
-    if (!(wild ? wildcard_match(pattern, n) : same_name(pattern, n))) continue;
+    if (!(wild ? wildcard_match(pattern, n) : same_dos_name(pattern, n))) continue;
     std::string host = join(dir_path, n);
     uint8_t a = attribute_of(host, n);
     if ((a & special & ~attributes) != 0) continue;
@@ -222,7 +235,7 @@ std::optional<DosEntry> DosDisk::find_first(const std::string& dos_pattern, uint
 int16_t DosDisk::add_handle(int fd, const std::string& host_path) {
   int16_t h = 5;  // 0 to 4 are the standard devices, as on DOS
   while (files_.count(h)) ++h;
-  files_[h] = OpenFile{fd, host_path};
+  files_[h] = OpenFile{fd, host_path, std::nullopt};
   return h;
 }
 
@@ -312,6 +325,10 @@ uint16_t DosDisk::write(int16_t handle, const uint8_t* buffer, uint16_t count, u
 uint16_t DosDisk::close(int16_t handle) {
   auto it = files_.find(handle);
   if (it == files_.end()) return dos_error::invalid_handle;
+  if (it->second.replacement) {
+    abandon_replace(handle);
+    return 0;
+  }
   int rc = ::close(it->second.fd);
   files_.erase(it);
   return rc == 0 ? 0 : dos_error_from_errno(errno);
@@ -340,8 +357,41 @@ uint16_t DosDisk::rename(const std::string& from, const std::string& to) {
   return ::rename(src->c_str(), dst->c_str()) == 0 ? 0 : dos_error_from_errno(errno);
 }
 
+uint16_t DosDisk::begin_replace(const std::string& dos_path, uint32_t size, int16_t& handle) {
+  uint16_t error = 0;
+  auto host = resolve(dos_path, true, error);
+  if (!host) return error;
+  Replacement replacement;
+  int fd = -1;
+  if ((error = begin_host_replace(*host, size, replacement, fd)) != 0) return error;
+  handle = add_handle(fd, replacement.temporary.empty() ? replacement.target : replacement.temporary);
+  files_[handle].replacement = std::move(replacement);
+  return 0;
+}
+
+uint16_t DosDisk::finish_replace(int16_t handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.replacement) return dos_error::invalid_handle;
+  const OpenFile file = std::move(it->second);
+  files_.erase(it);
+  return finish_host_replace(file.fd, *file.replacement);
+}
+
+void DosDisk::abandon_replace(int16_t handle) {
+  auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.replacement) return;
+  const OpenFile file = std::move(it->second);
+  files_.erase(it);
+  abandon_host_replace(file.fd, *file.replacement);
+}
+
+// A replacement still open when the program ends is given up, so neither a
+// temporary file nor half a new content stays behind.
 void DosDisk::close_all() {
-  for (auto& [h, f] : files_) ::close(f.fd);
+  for (auto& [h, f] : files_) {
+    if (f.replacement) abandon_host_replace(f.fd, *f.replacement);
+    else ::close(f.fd);
+  }
   files_.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "pc/machine_base.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -369,6 +370,35 @@ uint16_t MachineBase::delete_file(const std::string& dos_path) {
 uint16_t MachineBase::rename_file(const std::string& from, const std::string& to) {
   if (auto fault = fault_for(to, true)) return meet_disk_fault(*fault);
   return fail(disk_.rename(from, to));
+}
+
+// The new bytes go through write_file, as a program writes a file, so a disk
+// fault or a disk that takes less than it is given is met here too.
+uint16_t MachineBase::replace_file(const std::string& dos_path, const std::string& bytes) {
+  if (auto fault = fault_for(dos_path, true)) return meet_disk_fault(*fault);
+  int16_t handle = -1;
+  if (const uint16_t error = disk_.begin_replace(dos_path, static_cast<uint32_t>(bytes.size()), handle); error != 0)
+    return fail(error);
+  uint16_t error = write_whole(handle, bytes);
+  if (error == 0) error = disk_.finish_replace(handle);
+  else disk_.abandon_replace(handle);
+  return fail(error);
+}
+
+// A write that stops short (DOS's word for a full disk) or fails for any
+// reason but a disk fault leaves no room for the rest.
+uint16_t MachineBase::write_whole(int16_t handle, const std::string& bytes) {
+  constexpr size_t largest_write = 0x8000;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t at = 0; at < bytes.size();) {
+    const auto count = static_cast<uint16_t>(std::min(bytes.size() - at, largest_write));
+    uint16_t done = 0;
+    const uint16_t error = write_file(handle, data + at, count, done);
+    if (error == dos_error::fail_on_int24) return error;
+    if (error != 0 || done < count) return dos_error::disk_full;
+    at += done;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------- console

@@ -68,6 +68,13 @@ support::DoorLaunch DoorRoom::launch(const std::vector<std::string>& args) const
   return l;
 }
 
+support::DoorLaunch DoorRoom::launch_on_com1(const std::vector<std::string>& args,
+                                             const std::string& line_path) const {
+  support::DoorLaunch l = launch(args);
+  l.environment["COM1"] = line_path;
+  return l;
+}
+
 std::string message_file_bytes(const std::string& name, const std::vector<std::string>& lines) {
   std::string bytes = name + "\r\n";
   for (size_t i = 0; i < message_lines; ++i) bytes += (i < lines.size() ? lines[i] : std::string()) + "\r\n";

@@ -38,6 +38,8 @@ class DoorRoom {
   // A door started by a board with the drop file's path as its command line
   // and standard output going to the board's log.
   support::DoorLaunch launch(const std::vector<std::string>& args) const;
+  // The same, with the caller's line on serial port 1: COM1 names `line_path`.
+  support::DoorLaunch launch_on_com1(const std::vector<std::string>& args, const std::string& line_path) const;
 
  private:
   support::ScratchDir scratch_;

@@ -21,6 +21,23 @@ TEST(DosDisk, ResolvesEachComponentCaseBlind) {
   }
 }
 
+// A first post made one spelling, a sysop copied in another: every spelling,
+// for reading or for writing, must name the same file.
+TEST(DosDisk, GivenNamesThatDifferOnlyInCaseWhenResolvedThenEverySpellingNamesTheSmallest) {
+  support::ScratchDir dir;
+  for (const char* name : {"Msgs/WALLSCRL.TXT", "MSGS/wallscrl.txt", "MSGS/WallScrl.Txt", "MSGS/WALLSCRL.TXT"})
+    dir.write(name, name);
+  pc::DosDisk disk(dir.path());
+  uint16_t error = 0;
+  for (const char* path : {"msgs\\wallscrl.txt", "Msgs\\WallScrl.Txt", "MSGS\\WALLSCRL.TXT", "Msgs/wallscrl.txt"}) {
+    for (const bool for_create : {false, true}) {
+      auto found = disk.resolve(path, for_create, error);
+      ASSERT_TRUE(found) << path;
+      EXPECT_EQ(*found, dir.file("MSGS/WALLSCRL.TXT")) << path << (for_create ? " for writing" : " for reading");
+    }
+  }
+}
+
 TEST(DosDisk, MissingFileAndMissingDirectoryGiveTheirDosCodes) {
   support::ScratchDir dir;
   dir.write("a/b.txt", "x");

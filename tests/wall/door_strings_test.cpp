@@ -24,6 +24,7 @@ TEST_F(DoorStringsTest, GivenTheItemsInEachLayoutWhenReadThenTheThreeTextsComeOu
     DoorStrings strings;
   } cases[] = {
       {"three lines", "\r\nThe Wall\r\nYour Choice: \r\n", {"", "The Wall", "Your Choice:"}},
+      {"three lines, Linux line ends", "\nThe Wall\nYour Choice: \n", {"", "The Wall", "Your Choice:"}},
       {"quoted prompt keeps its blank", "\"\",\"The Wall\",\"Your Choice: \"\r\n", {"", "The Wall", "Your Choice: "}},
       {"one line, quoted header with blanks and a comma", "C:\\MSG\\,\"   Hello, World\",Pick\r\n",
        {"C:\\MSG\\", "   Hello, World", "Pick"}},

@@ -1,14 +1,20 @@
 // Posting: the questions, the lines asked for, the exact bytes of the file,
 // the replacement of the old message in one step, and the failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pc/terminal_guard.h"
 #include "wall/item_reader.h"
 #include "wall/message_file.h"
 #include "wall/wall_menu.h"
@@ -18,6 +24,42 @@ namespace {
 
 using wall_test::crlf;
 using wall_test::esc;
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file held open with an exclusive flock, as a door holds the temporary
+// file of a post it is writing.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0) << path;
+  }
+  ~HeldFile() { ::close(fd_); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  int fd_;
+};
+
+// A post through a machine of the test's own, the kit started as the door starts it.
+void post_on(support::ScriptedMachine& machine, const std::string& keys) {
+  support::RecordingLine line;
+  fexist::Fexist files(machine);
+  hatchtpl::Kit kit(machine, line, files);
+  wallscrl::DoorTables tables = wallscrl::build_kit_tables(kit, wall_test::remote_caller());
+  kit.start_kit(tables.texts, tables.settings, tables.method, tables.handshake, tables.irq);
+  wallscrl::WallDoor door {kit, {"", "Header", "Prompt"}, ""};
+  machine.console_output.clear();
+  machine.type(keys);
+  wallscrl::post_wall(door);
+}
 
 class PostWallTest : public wall_test::WallFixture {
  protected:
@@ -30,14 +72,8 @@ class PostWallTest : public wall_test::WallFixture {
     EXPECT_FALSE(any_file_open());
   }
 
-  // The names in the scratch directory, in any order.
-  std::vector<std::string> files_in(const std::string& sub = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/" + sub))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  // The names in the scratch directory.
+  std::vector<std::string> files_in(const std::string& sub = "") const { return names_in(dir.path() + "/" + sub); }
 };
 
 // The file as a post writes it: the name, then 17 lines.
@@ -115,13 +151,28 @@ TEST_F(PostWallTest, GivenAnOldMessageUnderTheOtherCaseWhenPostedThenItIsReplace
   EXPECT_EQ(dir.read("WALLSCRL.TXT"), stored("New", {"new"}));
 }
 
-TEST_F(PostWallTest, GivenTemporaryNamesAlreadyTakenWhenPostedThenTheNextFreeOneIsUsedAndTheOthersKept) {
-  dir.write("WALLSCRL.000", "another post");
-  dir.write("wallscrl.001", "another post");
+// Posts on other lines hold the temporary files they are writing.
+TEST_F(PostWallTest, GivenTemporariesHeldByLiveWritersWhenPostedThenTheNextFreeNameIsUsedAndTheirsKept) {
+  HeldFile first(dir.write("wallscrl.000", "another post"));
+  HeldFile second(dir.write("WALLSCRL.001", "another post"));
   post("Sam\rline\r\r");
-  EXPECT_EQ(files_in(), (std::vector<std::string> {"WALLSCRL.000", "wallscrl.001", "wallscrl.txt"}));
-  EXPECT_EQ(dir.read("WALLSCRL.000"), "another post");
+  EXPECT_EQ(files_in(), (std::vector<std::string> {"WALLSCRL.001", "wallscrl.000", "wallscrl.txt"}));
+  EXPECT_EQ(dir.read("wallscrl.000"), "another post");
+  EXPECT_EQ(dir.read("WALLSCRL.001"), "another post");
   EXPECT_EQ(dir.read("wallscrl.txt"), stored("Sam", {"line"}));
+}
+
+// Doors killed in the middle of their posts left every temporary name taken.
+TEST_F(PostWallTest, GivenEveryTemporaryNameLeftByDeadWritersWhenPostedThenThePostIsMadeAndNoneStays) {
+  dir.write("WALLSCRL.TXT", stored("Old", {"old"}));
+  for (int n = 0; n < 1000; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, n % 2 ? "WALLSCRL.%03d" : "wallscrl.%03d", n);
+    dir.write(name, "half a post");
+  }
+  post("New\rnew\r\r");
+  EXPECT_EQ(files_in(), std::vector<std::string> {"WALLSCRL.TXT"});
+  EXPECT_EQ(dir.read("WALLSCRL.TXT"), stored("New", {"new"}));
 }
 
 TEST_F(PostWallTest, GivenAMessageDirectoryWhenPostedThenTheFileIsWrittenThere) {
@@ -177,22 +228,38 @@ TEST(PostWallFullDisk, GivenNoRoomOnTheDiskWhenPostedThenDiskFullEndsTheCallAndT
   support::ScratchDir dir;
   dir.write("WALLSCRL.TXT", "Old\r\nkept\r\n");
   FullDiskMachine machine(dir.path());
-  support::RecordingLine line;
-  fexist::Fexist files(machine);
-  hatchtpl::Kit kit(machine, line, files);
-  wallscrl::DoorTables tables = wallscrl::build_kit_tables(kit, wall_test::remote_caller());
-  kit.start_kit(tables.texts, tables.settings, tables.method, tables.handshake, tables.irq);
-  wallscrl::WallDoor door {kit, {"", "Header", "Prompt"}, ""};
-  machine.console_output.clear();
-  machine.type("Sam\rline\r\r");
   try {
-    wallscrl::post_wall(door);
+    post_on(machine, "Sam\rline\r\r");
     ADD_FAILURE() << "the program did not end";
   } catch (const pc::ProgramEnd&) {
   }
   EXPECT_EQ(machine.console_output, wall_test::WallRig::fatal_output("Disk full"));
   EXPECT_EQ(dir.read("WALLSCRL.TXT"), "Old\r\nkept\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("WALLSCRL.000")));
+}
+
+// SIGTERM arrives while the door writes its post.
+class SignalledMidWriteMachine : public support::ScriptedMachine {
+ public:
+  using ScriptedMachine::ScriptedMachine;
+  uint16_t write_file(int16_t handle, const uint8_t* buffer, uint16_t count, uint16_t& done) override {
+    std::raise(SIGTERM);
+    return ScriptedMachine::write_file(handle, buffer, count, done);
+  }
+};
+
+TEST(PostWallSignalled, GivenADoorEndedBySigtermMidPostThenItsTemporaryIsRemovedAndTheOldMessageStays) {
+  support::ScratchDir dir;
+  dir.write("WALLSCRL.TXT", "Old\r\nkept\r\n");
+  EXPECT_EXIT(
+      {
+        pc::install_signal_handlers();
+        SignalledMidWriteMachine machine(dir.path());
+        post_on(machine, "Sam\rline\r\r");
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string> {"WALLSCRL.TXT"});
+  EXPECT_EQ(dir.read("WALLSCRL.TXT"), "Old\r\nkept\r\n");
 }
 
 // A reader on another line of the board, through a machine of its own, reads

@@ -100,6 +100,7 @@ TEST_F(ReadWallTest, GivenStoredLinesWhenReadThenEachItemIsOneRow) {
       {"no name line", "A first message line" + crlf + "second" + crlf, " A first message line", {"second"}},
       {"no line end at the end", "Sam" + crlf + "last", " Sam", {"last"}},
       {"a byte 26 ends it", "Sam" + crlf + "one" + crlf + "\x1a" + "two" + crlf, " Sam", {"one"}},
+      {"Linux line ends", "Sam Smith\nOne\n\n  Three\n", " Sam Smith", {"One", "", "Three"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

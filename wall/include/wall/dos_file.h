@@ -18,7 +18,6 @@ class DosFile {
 
   // Each returns 0 or the DOS error code; the file is open only after a 0.
   uint16_t open(const std::string& dos_path, pc::OpenMode mode);
-  uint16_t create_new(const std::string& dos_path);
   uint16_t close();
 
   bool is_open() const { return open_; }

@@ -1,7 +1,8 @@
 // The door's reader of delimited items from a DOS text file: "string.dat" and
 // the wall message are both read with it. An item ends at a comma or a line
-// end; a quoted item keeps its commas, line ends and blanks. The file is read
-// through its DOS handle a buffer at a time, never whole.
+// end (CR LF, or a line feed alone, as a sysop's Linux editor saves the
+// file); a quoted item keeps its commas, line ends and blanks. The file is
+// read through its DOS handle a buffer at a time, never whole.
 #pragma once
 
 #include <array>
@@ -37,6 +38,8 @@ class ItemReader {
  private:
   void read_quoted(std::string& item);
   void read_plain(std::string& item);
+  // After the line end's first byte (CR or LF): the other byte of its pair.
+  void finish_line_end(int first);
   void skip_blanks();
   // The next byte, bytes 0 passed over, or -1 at the end or after a failure.
   int peek();

@@ -18,10 +18,9 @@ using WallLines = std::array<std::string, wall_line_count>;
 // The name and the 17 lines, each ending in CR LF; nothing else.
 std::string wall_message_bytes(const std::string& name, const WallLines& lines);
 
-// Writes `bytes` into a fresh temporary file in `dir`, puts it on the disk and
-// renames it over dir + `name`. Returns nothing on success, else the message
-// that names the failure; the temporary file is then closed and removed.
-std::optional<std::string> replace_file(pc::Machine& machine, const std::string& dir, const std::string& name,
-                                        const std::string& bytes);
+// Makes `bytes` the whole message file `dos_path`. Returns nothing on
+// success, else the message that names the failure.
+std::optional<std::string> write_message_file(pc::Machine& machine, const std::string& dos_path,
+                                              const std::string& bytes);
 
 }  // namespace wallscrl

@@ -1,7 +1,9 @@
 // The DOS file system over a host directory tree. DOS paths ("C:\BBS\DOOR.SYS",
 // "door.sys", "..\x") become host paths: "\" and "/" both separate, a drive
 // letter is dropped, and each component is matched case-blind against its
-// directory, so names that differ only in case are one file, as on DOS.
+// directory, so names that differ only in case are one file, as on DOS. Where
+// a directory holds several such names, the smallest in byte order is the one
+// every path names, however it is spelt.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/file_replacement.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -58,6 +61,13 @@ class DosDisk {
   uint16_t rename(const std::string& from, const std::string& to);
   void close_all();
 
+  // A whole file replaced (see file_replacement.h): begin_replace gives a
+  // handle to write the `size` new bytes through; finish_replace puts them in
+  // place and closes it; abandon_replace (or close) leaves the old file whole.
+  uint16_t begin_replace(const std::string& dos_path, uint32_t size, int16_t& handle);
+  uint16_t finish_replace(int16_t handle);
+  void abandon_replace(int16_t handle);
+
   // The host path of an open handle (for fault injection in tests).
   std::optional<std::string> handle_path(int16_t handle) const;
 
@@ -68,6 +78,7 @@ class DosDisk {
   struct OpenFile {
     int fd = -1;
     std::string host_path;
+    std::optional<Replacement> replacement;  // a handle of begin_replace
   };
   int16_t add_handle(int fd, const std::string& host_path);
   std::optional<std::string> parent_directory(const std::vector<std::string>& parts, bool absolute) const;
@@ -78,5 +89,8 @@ class DosDisk {
 
 // A host errno as the DOS error code a program would have seen.
 uint16_t dos_error_from_errno(int err);
+
+// Two names DOS takes for one: equal but for the case of the letters a to z.
+bool same_dos_name(const std::string& a, const std::string& b);
 
 }  // namespace pc

@@ -88,6 +88,7 @@ constexpr uint16_t invalid_handle = 6;
 constexpr uint16_t no_more_files = 18;
 constexpr uint16_t sharing_violation = 32;
 constexpr uint16_t lock_violation = 33;
+constexpr uint16_t disk_full = 39;  // insufficient disk space
 constexpr uint16_t file_exists = 80;
 constexpr uint16_t fail_on_int24 = 83;
 }  // namespace dos_error
@@ -164,6 +165,11 @@ class Machine {
   // Renames `from` to `to`; unlike DOS 56h, an existing `to` is replaced in one
   // step, so a reader sees the old file or the new one and never neither.
   virtual uint16_t rename_file(const std::string& from, const std::string& to) = 0;
+  // Makes `bytes` the whole content of the file, created when there is none.
+  // A reader meets the old content or the new, never a part, wherever the
+  // disk allows it, and a failure leaves the old file whole. A file that
+  // cannot be opened for writing is not replaced (5); no room gives 39.
+  virtual uint16_t replace_file(const std::string& dos_path, const std::string& bytes) = 0;
 
   // --- The program's own context.
   virtual std::string command_tail() const = 0;            // what followed the program's name

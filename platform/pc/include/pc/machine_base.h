@@ -88,6 +88,7 @@ class MachineBase : public Machine {
   uint16_t seek_file(int16_t handle, int32_t offset, uint8_t origin, uint32_t& position) override;
   uint16_t delete_file(const std::string& dos_path) override;
   uint16_t rename_file(const std::string& from, const std::string& to) override;
+  uint16_t replace_file(const std::string& dos_path, const std::string& bytes) override;
 
   void console_clear() override;
   void console_write(const std::string& text) override;
@@ -182,6 +183,7 @@ class MachineBase : public Machine {
 
  private:
   uint16_t fail(uint16_t error);
+  uint16_t write_whole(int16_t handle, const std::string& bytes);
 
   DosDisk disk_;
   VideoCard* card_ = nullptr;
