@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "caller_pty.h"
+#include "proc_figures.h"
 
 namespace {
 
@@ -205,37 +206,16 @@ void end_door(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bench::read_text;
 
 // utime + stime in seconds.
 double cpu_seconds(pid_t pid) {
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-  const size_t after_name = stat.rfind(')');
-  if (after_name == std::string::npos) fail("no /proc stat for the door");
-  std::istringstream fields(stat.substr(after_name + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  // Fields 3 onwards: utime and stime are fields 14 and 15.
-  for (int number = 3; number <= 15 && fields >> field; ++number) {
-    if (number == 14) utime = std::atol(field.c_str());
-    if (number == 15) stime = std::atol(field.c_str());
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  const long ticks = bench::cpu_ticks(pid);
+  if (ticks < 0) fail("no /proc stat for the door");
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The times the door was put to sleep or taken off the CPU: each is a wake-up.
-long context_switches(pid_t pid) {
-  std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));
-  long total = 0;
-  for (std::string line; std::getline(status, line);)
-    if (line.find("ctxt_switches:") != std::string::npos) total += std::atol(line.c_str() + line.find(':') + 1);
-  return total;
-}
+long context_switches(pid_t pid) { return bench::context_switches("/proc/" + std::to_string(pid) + "/status"); }
 
 long peak_resident_kb(pid_t pid) {
   std::istringstream status(read_text("/proc/" + std::to_string(pid) + "/status"));

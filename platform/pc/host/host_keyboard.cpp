@@ -35,6 +35,7 @@ void HostMachine::idle_release() {
 bool HostMachine::read_keyboard() {
   bool from_sources = false;
   for (auto& source : key_sources_) from_sources = source() || from_sources;
+  watch_key_source_fds();
   terminal_.take();  // keys are read in raw mode only, unechoed
   if (!terminal_.keyboard()) return from_sources;
   const size_t before = keys_.size();
@@ -87,6 +88,7 @@ bool HostMachine::input_held() const {
 }
 
 void HostMachine::wait_for_input(int timeout_ms) {
+  watch_key_source_fds();
   for (auto& hook : before_wait_) hook();
   if (input_held()) {  // a caller's bytes wait to be read: take them at line speed
     pacer_.activity();
@@ -110,14 +112,50 @@ void HostMachine::wait_for_input(int timeout_ms) {
 }
 
 void HostMachine::note_poll(bool found_something) {
-  if (found_something || input_held()) {
+  if (found_something) {
     pacer_.activity();
     return;
   }
-  if (const int sleep_ms = pacer_.empty_poll()) {
+  if (const int sleep_ms = empty_poll_sleep_ms()) {
     wait_for_input(sleep_ms);
     read_keyboard();
   }
+}
+
+void HostMachine::add_key_source(std::function<bool()> source, std::function<int()> wake_fd) {
+  add_key_source(std::move(source));
+  key_source_fds_.push_back({std::move(wake_fd)});
+}
+
+bool HostMachine::key_sources_wake_waits() const {
+  if (key_sources_.empty() || key_source_fds_.size() != key_sources_.size()) return false;
+  return std::all_of(key_source_fds_.begin(), key_source_fds_.end(), [this](const KeySourceFd& source) {
+    return std::find(wake_fds_.begin(), wake_fds_.end(), source.fd) != wake_fds_.end();
+  });
+}
+
+// A source's descriptor turns up once the source opens (a window, at the
+// mode set) and is watched from then on; one that a hang-up has dropped from
+// the waits is not taken back, as it would end every wait at once.
+void HostMachine::watch_key_source_fds() {
+  for (auto& source : key_source_fds_) {
+    if (source.fd >= 0) continue;
+    source.fd = source.get();
+    add_wake_fd(source.fd);
+  }
+}
+
+// A long run of empty polls sleeps a few milliseconds a poll. When every key
+// source wakes the waits, a key ends the sleep at once, so it may last until
+// the tick count next changes instead: a loop that waits for a key wakes
+// about once a tick, and one that watches the ticks still sees each in time.
+// The count comes from a coarse clock that may lag a few milliseconds (4 on
+// a 250 Hz kernel); waking that much past the change finds it made.
+int HostMachine::empty_poll_sleep_ms() {
+  constexpr int coarse_clock_lag_ms = 5;
+  const int sleep_ms = pacer_.empty_poll();
+  if (sleep_ms < PollPacer::long_sleep_ms || !key_sources_wake_waits()) return sleep_ms;
+  return ms_to_next_tick(seconds_of_day()) + coarse_clock_lag_ms;
 }
 
 }  // namespace pc

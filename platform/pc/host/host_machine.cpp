@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -45,6 +46,12 @@ uint32_t ticks_from_seconds_of_day(double seconds) {
   return t % ticks_per_day;
 }
 
+int ms_to_next_tick(double seconds) {
+  const double ticks_per_second = static_cast<double>(ticks_per_day) / 86400.0;
+  const double next_tick = (std::floor(seconds * ticks_per_second) + 1.0) / ticks_per_second;
+  return static_cast<int>(std::ceil((next_tick - seconds) * 1000.0));
+}
+
 // The coarse clocks are read without entering the kernel's timekeeping
 // path; their few milliseconds of resolution are far finer than the 55 ms
 // tick and the waits measured with them, and programs read them constantly.
@@ -69,7 +76,9 @@ HostMachine::~HostMachine() {
   terminal_.give_back();
 }
 
-uint32_t HostMachine::clock_ticks() {
+uint32_t HostMachine::clock_ticks() { return ticks_from_seconds_of_day(seconds_of_day()); }
+
+double HostMachine::seconds_of_day() {
   timespec ts {};
   clock_gettime(CLOCK_REALTIME_COARSE, &ts);
   // The local time of day changes its whole seconds once a second; working
@@ -82,8 +91,7 @@ uint32_t HostMachine::clock_ticks() {
     clock_second_ = ts.tv_sec;
     clock_second_of_day_ = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
   }
-  const double seconds = clock_second_of_day_ + static_cast<double>(ts.tv_nsec) / 1e9;
-  return ticks_from_seconds_of_day(seconds);
+  return clock_second_of_day_ + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 void HostMachine::refresh_bios_data() {

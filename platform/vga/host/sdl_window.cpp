@@ -1,6 +1,8 @@
 #include "vga/sdl_window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,6 +44,25 @@ int scale_for_display() {
   SDL_Rect usable {};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w / width, usable.h / height));
+}
+
+// The descriptor of the connection to the window's display server, which
+// turns readable when the server sends the window an event. The Wayland
+// client library is SDL's own dependency, so its call is looked up in the
+// process rather than linked a second time.
+int display_fd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return -1;
+  switch (info.subsystem) {
+    case SDL_SYSWM_X11: return ConnectionNumber(info.info.x11.display);
+    case SDL_SYSWM_WAYLAND: {
+      using GetFd = int (*)(wl_display*);
+      const auto get_fd = reinterpret_cast<GetFd>(dlsym(RTLD_DEFAULT, "wl_display_get_fd"));
+      return get_fd ? get_fd(info.info.wl.display) : -1;
+    }
+    default: return -1;
+  }
 }
 
 }  // namespace
@@ -89,6 +110,7 @@ bool SdlWindow::create(int scale) {
     return false;
   SDL_RaiseWindow(window_);
   redraw();
+  event_fd_ = display_fd(window_);
   return true;
 }
 
@@ -99,6 +121,7 @@ void SdlWindow::close() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  event_fd_ = -1;
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
 }
@@ -170,7 +193,8 @@ void SdlWindow::push_key(pc::MachineBase& machine, int32_t keycode, uint16_t mod
 
 void attach_host_window(pc::HostMachine& machine, SdlWindow& window, Adapter& adapter) {
   machine.fit_card(&adapter);
-  machine.add_key_source([&machine, &window, &adapter] { return window.pump(machine, adapter); });
+  machine.add_key_source([&machine, &window, &adapter] { return window.pump(machine, adapter); },
+                         [&window] { return window.event_fd(); });
 }
 
 }  // namespace vga

@@ -45,7 +45,7 @@ class HostMachine : public MachineBase {
   // `fd` has reached its end (it reads as ready for ever after): it wakes no one any longer.
   void remove_wake_fd(int fd);
   // Input already taken off a wake descriptor and held (a line's receive
-  // buffer): while `check` says some waits, no wait sleeps and no poll counts as empty.
+  // buffer): while `check` says some waits, no wait sleeps.
   void add_input_check(std::function<bool()> check) { input_checks_.push_back(std::move(check)); }
   // Runs before every wait that may block (a line that gathers its output
   // sends it then, so nothing typed or shown waits behind an idle pass).
@@ -54,6 +54,14 @@ class HostMachine : public MachineBase {
   // poll, it pushes the keys typed since (push_key) and may bring its display
   // up to date; true when it pushed any.
   void add_key_source(std::function<bool()> source) { key_sources_.push_back(std::move(source)); }
+  // A keyboard whose events come in on a descriptor (a window's display
+  // connection), which `wake_fd` gives once the source is open (-1 until
+  // then). Input on it ends an idle wait; while every key source has one, a
+  // run of empty polls sleeps until a key comes or the tick count changes.
+  void add_key_source(std::function<bool()> source, std::function<int()> wake_fd);
+  // True when the idle waits watch a descriptor of every key source (and
+  // there is one), so a key typed into any of them ends a wait at once.
+  bool key_sources_wake_waits() const;
   // For a board that hands the door its caller on standard input and output:
   // the terminal's settings go back as they were found, and from now on
   // nothing is drawn on it and no key is read from it; the text screen lives
@@ -94,7 +102,12 @@ class HostMachine : public MachineBase {
   void end_if_terminal_gone();
   void wait_for_input(int timeout_ms);
   void note_poll(bool found_something);
+  // The key sources' descriptors (host_keyboard.cpp).
+  void watch_key_source_fds();
+  int empty_poll_sleep_ms();
   bool input_held() const;
+  // The local time of day in seconds since midnight.
+  double seconds_of_day();
   // The screen (host_screen.cpp).
   void present(bool force);
   ScreenView screen_view();
@@ -121,12 +134,19 @@ class HostMachine : public MachineBase {
   int32_t clock_second_of_day_ = 0;  // and its local seconds since midnight
   std::vector<std::function<void()>> before_wait_;
   std::vector<std::function<bool()>> key_sources_;
+  struct KeySourceFd {
+    std::function<int()> get;
+    int fd = -1;  // once the source has given it
+  };
+  std::vector<KeySourceFd> key_source_fds_;
   std::vector<std::function<bool()>> input_checks_;
   std::vector<pollfd> poll_set_;
 };
 
 // The ticks since local midnight for a time of day: 1800B0h to the day.
 uint32_t ticks_from_seconds_of_day(double seconds);
+// The milliseconds from that time of day until the tick count next changes.
+int ms_to_next_tick(double seconds);
 
 // Milliseconds of a steady clock, for the host's waits.
 int64_t monotonic_ms();

@@ -44,6 +44,10 @@ class SdlWindow : public Display {
   bool pump(pc::MachineBase& machine, Adapter& adapter);
 
   bool is_open() const { return window_ != nullptr; }
+  // The display connection's descriptor: it becomes readable when the window
+  // has events to pump, so a wait for keys can sleep on it. -1 while the
+  // window is closed, or when the display gives no descriptor.
+  int event_fd() const { return event_fd_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -62,10 +66,12 @@ class SdlWindow : public Display {
   std::vector<uint32_t> pixels_;
   Clock::time_point last_slot_ {};  // when the last frame's slot began
   bool has_slot_ = false;
+  int event_fd_ = -1;
 };
 
 // Wires the window into a literature program's machine: the adapter is the
-// machine's VGA, and every keyboard poll pumps the window.
+// machine's VGA, every keyboard poll pumps the window, and the machine's idle
+// waits wake on the window's events.
 void attach_host_window(pc::HostMachine& machine, SdlWindow& window, Adapter& adapter);
 
 }  // namespace vga
