@@ -32,7 +32,7 @@
 #include "caller_pty.h"
 #include "kit/fexist.h"
 #include "kit/kit.h"
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "pc/program_end.h"
 #include "portavex/tty_port.h"
 #include "wall/door_tables.h"

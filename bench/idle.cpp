@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "literature/palette.h"
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "vga/adapter.h"
 #include "vga/sdl_window.h"
 

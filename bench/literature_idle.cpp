@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "proc_figures.h"
 #include "trelkin/pause.h"
 #include "vga/adapter.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "kit/local_terminal.h"
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 #include "pc/machine_base.h"
 
 namespace {

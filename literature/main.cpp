@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "literature/door_flow.h"
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "pc/program_end.h"
 #include "vga/adapter.h"
 #include "vga/sdl_window.h"

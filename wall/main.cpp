@@ -1,6 +1,6 @@
 // WALLSCRL on Linux: the host machine as the PC, and the caller's line on the
 // tty or pty that COM<n> names (or standard input and output for COM<n>=stdio).
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "pc/program_end.h"
 #include "wall/host_line.h"
 #include "wall/wall_door.h"

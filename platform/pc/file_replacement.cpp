@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pc/dos_disk.h"
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 
 namespace pc {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 
 namespace portavex {
 namespace {

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 #include "portavex/tty_port.h"
 
 namespace portavex {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 
 namespace e2e {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 #include "support/door_process.h"
 #include "support/pty_pair.h"
 #include "support/scratch_dir.h"

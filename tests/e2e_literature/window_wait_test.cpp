@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "vga/adapter.h"
 #include "vga/sdl_window.h"
 #include "virtual_display.h"

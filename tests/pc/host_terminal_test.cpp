@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "pc/program_end.h"
 #include "support/scratch_dir.h"
 

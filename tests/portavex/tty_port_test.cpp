@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 #include "port_fixture.h"
 #include "support/pty_pair.h"
 

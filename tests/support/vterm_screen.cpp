@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 
 namespace support {
 namespace {

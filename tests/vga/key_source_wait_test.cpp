@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/bios_keys.h"
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 
 namespace {
 

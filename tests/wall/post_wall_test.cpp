@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 #include "wall/item_reader.h"
 #include "wall/message_file.h"
 #include "wall/wall_menu.h"

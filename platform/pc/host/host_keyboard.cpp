@@ -1,4 +1,4 @@
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "pc/program_end.h"
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 
 namespace pc {
 

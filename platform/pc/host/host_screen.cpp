@@ -1,4 +1,4 @@
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 
 namespace pc {
 

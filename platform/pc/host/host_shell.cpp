@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 
 namespace pc {
 namespace {

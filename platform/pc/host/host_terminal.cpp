@@ -1,11 +1,11 @@
-#include "pc/host_terminal.h"
+#include "pc/host/host_terminal.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,9 @@
-#include "pc/key_decoder.h"
+#include "pc/host/key_decoder.h"
 
 #include <optional>
 
 #include "pc/bios_keys.h"
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,9 @@
-#include "pc/screen_painter.h"
+#include "pc/host/screen_painter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "pc/host/cp437.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/terminal_guard.h"
+#include "pc/host/terminal_guard.h"
 
 #include <fcntl.h>
 #include <signal.h>

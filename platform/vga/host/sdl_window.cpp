@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "pc/program_end.h"
 #include "vga/key_map.h"
 

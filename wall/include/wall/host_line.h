@@ -5,7 +5,7 @@
 // terminal over from the local screen.
 #pragma once
 
-#include "pc/host_machine.h"
+#include "pc/host/host_machine.h"
 #include "portavex/tty_port.h"
 
 namespace wallscrl {

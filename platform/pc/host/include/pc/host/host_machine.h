@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/host_terminal.h"
-#include "pc/key_decoder.h"
+#include "pc/host/host_terminal.h"
+#include "pc/host/key_decoder.h"
 #include "pc/machine_base.h"
 #include "pc/poll_pacer.h"
-#include "pc/screen_painter.h"
+#include "pc/host/screen_painter.h"
 
 namespace pc {
 
