@@ -1,22 +1,26 @@
 // Throughput of the local terminal emulator against libvterm at 80 x 25 on the
 // same streams: generated ANSI art, generated plain text, and the real art of
-// the shared corpus when it is there. Both are fed the same 512-byte texts;
-// libvterm gets code page 437 turned into UTF-8 first. At the end the ratio
-// of the two best throughputs is printed for each stream (the target is 10 or
-// more).
-// A last stream of hostile AVATAR repeat patterns shows what one such command
-// costs at worst.
+// the shared corpus (every file of it, skipped with a message when absent).
+// Both are fed the same 512-byte texts; libvterm gets code page 437 turned
+// into UTF-8 first. The machine is shared and noisy, so the two run in
+// interleaved rounds, ours then libvterm's on each stream, and what is
+// reported is the ratio of their times within each round, then the least,
+// the median and the greatest ratio over the rounds (the target is 10 or
+// more in every round).
+// A last benchmark of hostile AVATAR repeat patterns shows what one such
+// command costs at worst.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
 #include "ansi_stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +132,7 @@ std::string for_libvterm(const std::string& cp437) {
   return s;
 }
 
+constexpr int stream_count = 3;
 const std::string& stream(int which) {
   static const std::string streams[] = {ansi_art_stream(), plain_text_stream(), corpus_stream()};
   return streams[which];
@@ -142,43 +147,125 @@ void feed_in_texts(const std::string& s, Feed&& feed) {
   for (size_t at = 0; at < s.size(); at += text_bytes) feed(s.data() + at, std::min(text_bytes, s.size() - at));
 }
 
-void local_terminal(benchmark::State& state) {
-  const std::string& s = stream(static_cast<int>(state.range(0)));
-  if (s.empty()) {
-    state.SkipWithError("the shared art corpus is absent");
-    return;
-  }
-  BenchMachine machine;
-  hatchtpl::LocalTerminal terminal(machine);
-  terminal.reset_local_screen();
-  std::vector<std::string> texts;
-  feed_in_texts(s, [&](const char* p, size_t n) { texts.emplace_back(p, n); });
-  for (auto _ : state) {
-    for (const auto& text : texts) terminal.write_local(text);
-    benchmark::DoNotOptimize(machine.text_screen()[0]);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
-  state.SetLabel(stream_name(static_cast<int>(state.range(0))));
+// Seconds one call of `work` takes.
+template <typename Work>
+double seconds_of(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void libvterm(benchmark::State& state) {
-  const std::string& s = stream(static_cast<int>(state.range(0)));
-  if (s.empty()) {
-    state.SkipWithError("the shared art corpus is absent");
-    return;
+// A stream cut beforehand into texts as the kit hands them over, fed on from
+// where the last call stopped, round and round.
+class Texts {
+ public:
+  explicit Texts(const std::string& s) {
+    feed_in_texts(s, [&](const char* p, size_t n) { texts_.emplace_back(p, n); });
   }
-  const std::string utf8 = for_libvterm(s);
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  for (auto _ : state) {
-    feed_in_texts(utf8, [&](const char* p, size_t n) { vterm_input_write(vt, p, n); });
+  size_t size() const { return texts_.size(); }
+  template <typename Feed>
+  void feed_next(size_t n, Feed&& feed) {
+    for (size_t i = 0; i < n; ++i) {
+      feed(texts_[next_]);
+      next_ = (next_ + 1) % texts_.size();
+    }
   }
-  vterm_free(vt);
-  // Counted in the code page 437 bytes both were given, so the figures compare.
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
-  state.SetLabel(stream_name(static_cast<int>(state.range(0))));
+
+ private:
+  std::vector<std::string> texts_;
+  size_t next_ = 0;
+};
+
+class Ours {
+ public:
+  explicit Ours(const std::string& s) : terminal_(machine_), texts_(s) { terminal_.reset_local_screen(); }
+  size_t texts() const { return texts_.size(); }
+  void run(size_t n) {
+    texts_.feed_next(n, [&](const std::string& text) { terminal_.write_local(text); });
+    benchmark::DoNotOptimize(machine_.text_screen()[0]);
+  }
+
+ private:
+  BenchMachine machine_;
+  hatchtpl::LocalTerminal terminal_;
+  Texts texts_;
+};
+
+class Theirs {
+ public:
+  explicit Theirs(const std::string& s) : texts_(for_libvterm(s)), vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, 1);
+    vterm_screen_reset(vterm_obtain_screen(vt_), 1);
+  }
+  Theirs(const Theirs&) = delete;
+  Theirs& operator=(const Theirs&) = delete;
+  ~Theirs() { vterm_free(vt_); }
+  size_t texts() const { return texts_.size(); }
+  void run(size_t n) {
+    texts_.feed_next(n, [&](const std::string& text) { vterm_input_write(vt_, text.data(), text.size()); });
+  }
+
+ private:
+  Texts texts_;
+  VTerm* vt_;
+};
+
+constexpr int rounds = 15;
+constexpr size_t steps = 32;  // of a round, ours and libvterm's in turn
+
+// Of `total` texts, how many step `step` of a round feeds.
+size_t step_share(size_t total, size_t step) { return (step + 1) * total / steps - step * total / steps; }
+
+// Rounds of ours and libvterm on each stream, each round a whole pass of
+// libvterm's over the stream; the ratios of their times per byte in each
+// round, then their least, median and greatest. The machine is busy, so a
+// round goes in steps, a share of ours then a share of libvterm's, and both
+// meet the same moments of load; and ours, the faster by far, runs the
+// stream as many times over as make about as long as libvterm's pass.
+void compare_in_rounds() {
+  std::vector<int> present;
+  for (int which = 0; which < stream_count; ++which) {
+    if (stream(which).empty()) std::printf("%s: the shared art corpus is absent, skipped\n", stream_name(which));
+    else present.push_back(which);
+  }
+  std::vector<std::unique_ptr<Ours>> ours;
+  std::vector<std::unique_ptr<Theirs>> theirs;
+  std::vector<int> passes;
+  for (int which : present) {
+    ours.push_back(std::make_unique<Ours>(stream(which)));
+    theirs.push_back(std::make_unique<Theirs>(stream(which)));
+    // A first pass each, so that no round pays for a cold start, and the
+    // number of passes of ours that match one of libvterm's.
+    Ours& our = *ours.back();
+    Theirs& their = *theirs.back();
+    const double ours_took = seconds_of([&] { our.run(our.texts()); });
+    const double theirs_took = seconds_of([&] { their.run(their.texts()); });
+    passes.push_back(std::max(1, static_cast<int>(theirs_took / ours_took + 0.5)));
+  }
+  std::vector<std::vector<double>> ratios(present.size());
+  std::vector<double> our_seconds(present.size());
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("round %2d:", round);
+    for (size_t i = 0; i < present.size(); ++i) {
+      const size_t our_texts = ours[i]->texts() * static_cast<size_t>(passes[i]);
+      double ours_took = 0, theirs_took = 0;
+      for (size_t step = 0; step < steps; ++step) {
+        ours_took += seconds_of([&] { ours[i]->run(step_share(our_texts, step)); });
+        theirs_took += seconds_of([&] { theirs[i]->run(step_share(theirs[i]->texts(), step)); });
+      }
+      ratios[i].push_back(theirs_took * passes[i] / ours_took);
+      our_seconds[i] += ours_took / passes[i];
+      std::printf("  %s %5.1f", stream_name(present[i]), ratios[i].back());
+    }
+    std::printf("\n");
+  }
+  for (size_t i = 0; i < present.size(); ++i) {
+    std::vector<double> r = ratios[i];
+    std::sort(r.begin(), r.end());
+    const double bytes = static_cast<double>(stream(present[i]).size()) * rounds;
+    std::printf("%-10s ratio min %5.1f median %5.1f max %5.1f (target 10), local terminal %7.1f MB/s\n",
+                stream_name(present[i]), r.front(), r[r.size() / 2], r.back(), bytes / our_seconds[i] / 1e6);
+  }
 }
 
 void hostile_repeat_patterns(benchmark::State& state) {
@@ -191,56 +278,15 @@ void hostile_repeat_patterns(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * commands));
   state.SetLabel("repeat-pattern commands");
 }
-
-// Repeated, and the median run of each compared: on a busy machine single
-// runs of either emulator stray far in both directions.
-constexpr int repetitions = 5;
-BENCHMARK(local_terminal)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
-BENCHMARK(libvterm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
 BENCHMARK(hostile_repeat_patterns)->Unit(benchmark::kMillisecond);
-
-// Keeps the throughputs of each benchmark's runs so the ratios of their
-// medians can be printed at the end; shows the aggregates of repeated runs only.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> shown;
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        const auto it = run.counters.find("bytes_per_second");
-        if (it != run.counters.end()) {
-          throughputs[run.run_name.function_name + "/" + run.run_name.args].push_back(it->second);
-        }
-      }
-      if (run.repetitions <= 1 || run.run_type == Run::RT_Aggregate) shown.push_back(run);
-    }
-    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-  }
-  double median(const std::string& name) const {
-    const auto it = throughputs.find(name);
-    if (it == throughputs.end() || it->second.empty()) return 0;
-    std::vector<double> values = it->second;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  }
-  std::map<std::string, std::vector<double>> throughputs;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int which = 0; which < 3; ++which) {
-    const std::string number = std::to_string(which);
-    const double ours = reporter.median(std::string("local_terminal/").append(number));
-    const double theirs = reporter.median(std::string("libvterm/").append(number));
-    if (ours <= 0 || theirs <= 0) continue;
-    std::printf("%-10s local terminal %8.1f MB/s, libvterm %7.1f MB/s, ratio %5.1f (target 10)\n",
-                stream_name(which), ours / 1e6, theirs / 1e6, ours / theirs);
-  }
+  compare_in_rounds();
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -142,7 +142,6 @@ void LocalTerminal::avatar_fill_area() {
 
 void LocalTerminal::avatar_delete_char() {
   const int cells = window_right - cursor_col;  // cursor_col + 1 .. window_right move left
-  charge(cells + 1);
   uint8_t* at = cell(cursor_row, cursor_col);
   if (cells > 0) std::memmove(at, at + 2, static_cast<size_t>(cells) * 2);
   uint8_t* last = cell(cursor_row, window_right);
@@ -151,17 +150,14 @@ void LocalTerminal::avatar_delete_char() {
 }
 
 // Each copy is stored as it is (a control code shows as its glyph) and never
-// shifts cells aside in insert mode.
+// shifts cells aside in insert mode. Inside a repeat-pattern command every
+// cell counts against the command's work budget.
 void LocalTerminal::repeat_character(uint8_t ch, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (repeating_ && repeat_budget_ <= 0) break;
-    charge(1);
-    screen_[cursor_offset] = ch;
-    screen_[cursor_offset + 1] = static_cast<uint8_t>(current_attribute);
-    cursor_offset = i16(cursor_offset + 2);
-    cursor_col = i16(cursor_col + 1);
-    if (cursor_col > window_right) wrap_after_glyph();
+  if (repeating_) {
+    count = std::clamp(count, 0, std::max(repeat_budget_, int32_t {0}));
+    repeat_budget_ -= count;
   }
+  draw_glyphs(&ch, 0, count);
   cursor_video_offset();
 }
 
@@ -170,8 +166,9 @@ void LocalTerminal::repeat_character(uint8_t ch, int count) {
 // Bounds, since nested patterns can ask for 255 copies a level: the expanded
 // pattern holds at most `expansion_limit` bytes (the rest is dropped), and the
 // whole command, every copy together, may feed `repeat_work_limit` bytes and
-// cells; then it stops drawing. Memory is the fixed expansion buffer, and the
-// cells drawn stay within a few screens' worth.
+// repeated cells; then it stops drawing. Memory is the fixed expansion
+// buffer, and the time is bounded by the bytes fed, each of which writes at
+// most one window of cells (a scroll, a clear or a fill).
 void LocalTerminal::avatar_repeat(const std::string& pattern, int16_t count) {
   if (!repeating_) {  // a copy cannot start a pattern of its own (see expand_pattern)
     expand_pattern(pattern);

@@ -27,6 +27,7 @@ LocalTerminal::LocalTerminal(pc::Machine& machine, LocalTerminalSettings setting
   scratch_.reserve(255);
   avatar_operands.reserve(255);
   repeat_pattern.reserve(255);
+  build_colour_table();
   target_screen();
 }
 
@@ -107,7 +108,6 @@ void LocalTerminal::scroll_region(int16_t direction, int16_t& top, int16_t& left
 
 void LocalTerminal::bios_scroll(bool down, uint8_t lines, uint8_t attribute, int top0, int left0, int bottom0,
                                 int right0) {
-  charge((bottom0 - top0 + 1) * (right0 - left0 + 1));
   pc::Registers in {};
   in.ax = byte_pair(down ? scroll_down : scroll_up, lines);
   in.bx = byte_pair(attribute, 0);
@@ -131,7 +131,6 @@ void LocalTerminal::erase_to_end_of_row() {
 }
 
 void LocalTerminal::fill_rectangle(int top, int left, int bottom, int right, uint8_t ch, uint8_t attribute) {
-  charge((bottom - top + 1) * (right - left + 1));
   for (int r = top; r <= bottom; ++r) {
     uint8_t* p = cell(r, left);
     for (int c = left; c <= right; ++c, p += 2) {
@@ -144,7 +143,6 @@ void LocalTerminal::fill_rectangle(int top, int left, int bottom, int right, uin
 void LocalTerminal::insert_shift() {
   const int cells = window_right - cursor_col;  // cursor_col .. window_right - 1 move right
   if (cells <= 0) return;
-  charge(cells);
   uint8_t* from = cell(cursor_row, cursor_col);
   std::memmove(from + 2, from, static_cast<size_t>(cells) * 2);
 }

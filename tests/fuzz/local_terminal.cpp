@@ -2,13 +2,22 @@
 // outside the window has changed, the cursor lies inside the window, and the
 // emulator's fields hold values in their ranges. An abort marks a violation.
 //
+// The same stream must also leave the same screen and the same emulator state
+// however it is cut into texts: whole, at the cuts the input chooses, and one
+// byte a text, since the kit hands the emulator texts of any length.
+//
 // Input: a header of six bytes (AVATAR on when the first is odd, the page
-// length, then left, top, right, bottom of the window), then the stream,
-// written as two texts split at the point the page-length byte gives, so
-// that state carried from one text to the next is exercised too.
+// length, then left, top, right, bottom of the window), a count n and n cut
+// lengths (each cut takes that many bytes plus one, in turn, again and again),
+// then the stream. It is written first as two texts split at the point the
+// page-length byte gives, so that state carried from one text to the next is
+// exercised too.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +28,7 @@
 namespace {
 
 constexpr size_t header_size = 6;
+constexpr size_t max_cuts = 16;
 constexpr uint32_t bios_area_end = 0x500;  // the vectors and the BIOS data area change with the BIOS calls
 
 void check(bool ok) {
@@ -81,6 +91,50 @@ struct Harness {
     check(t.insert_mode == 0 || t.insert_mode == 1);
   }
 
+  // Everything the texts leave behind: the whole text screen and every field
+  // the emulator carries to the next text.
+  struct Outcome {
+    std::vector<uint8_t> screen;
+    int16_t cursor_row, cursor_col, cursor_offset, saved_row, saved_col, current_attribute;
+    int16_t escape_state, csi_count, csi_value, csi_digit_seen, music_state;
+    int16_t avatar_wanted, avatar_command, insert_mode;
+    std::array<int16_t, 11> csi_params;
+    std::string avatar_operands, repeat_pattern;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  Outcome outcome() {
+    const auto& t = *terminal;
+    const uint8_t* screen = machine.memory().data() + pc::linear(t.screen_segment, 0);
+    return {{screen, screen + pc::screen_bytes},
+            t.cursor_row, t.cursor_col, t.cursor_offset, t.saved_row, t.saved_col, t.current_attribute,
+            t.escape_state, t.csi_count, t.csi_value, t.csi_digit_seen, t.music_state,
+            t.avatar_wanted, t.avatar_command, t.insert_mode,
+            t.csi_params, t.avatar_operands, t.repeat_pattern};
+  }
+
+  // A fresh emulator on the pristine screen, as at the kit's start.
+  hatchtpl::LocalTerminal& start(const uint8_t* header) {
+    restore();
+    hatchtpl::LocalTerminal& t = terminal.emplace(
+        machine, hatchtpl::LocalTerminalSettings{pc::colour_text_segment, static_cast<int8_t>(header[1]),
+                                                 static_cast<int16_t>(header[0] & 1)});
+    t.reset_local_screen();
+    t.set_local_window(header[2], header[3], header[4], header[5]);
+    return t;
+  }
+
+  // The stream written again from a fresh start, cut by `next_length`.
+  Outcome replay(const uint8_t* header, const std::string& stream, const std::function<size_t()>& next_length) {
+    hatchtpl::LocalTerminal& t = start(header);
+    for (size_t at = 0; at < stream.size();) {
+      const size_t n = std::min(next_length(), stream.size() - at);
+      t.write_local(stream.substr(at, n));
+      at += n;
+    }
+    return outcome();
+  }
+
   support::ScriptedMachine machine;
   std::optional<hatchtpl::LocalTerminal> terminal;
   std::vector<uint8_t> pristine;
@@ -91,14 +145,12 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Harness harness;
   if (size < header_size) return 0;
-  harness.restore();
-  // A fresh emulator for every input, as at the kit's start.
-  hatchtpl::LocalTerminal& t = harness.terminal.emplace(
-      harness.machine, hatchtpl::LocalTerminalSettings{pc::colour_text_segment, static_cast<int8_t>(data[1]),
-                                                       static_cast<int16_t>(data[0] & 1)});
-  t.reset_local_screen();
-  t.set_local_window(data[2], data[3], data[4], data[5]);
-  const std::string stream(reinterpret_cast<const char*>(data + header_size), size - header_size);
+  const size_t cuts_start = std::min(size, header_size + 1);
+  const size_t cut_count = size > header_size ? std::min<size_t>(data[header_size], max_cuts) : 0;
+  const size_t stream_start = std::min(size, cuts_start + cut_count);
+  const std::vector<uint8_t> cuts(data + cuts_start, data + stream_start);
+  const std::string stream(reinterpret_cast<const char*>(data + stream_start), size - stream_start);
+  hatchtpl::LocalTerminal& t = harness.start(data);
   const size_t split = stream.empty() ? 0 : data[1] % (stream.size() + 1);
   for (const std::string& text : {stream.substr(0, split), stream.substr(split)}) {
     t.write_local(text);
@@ -107,5 +159,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Memory outside the window is never put back, so one look at the end
   // sees a stray write from either text.
   harness.check_memory_outside_window();
+  const Harness::Outcome split_in_two = harness.outcome();
+
+  const Harness::Outcome whole = harness.replay(data, stream, [&] { return stream.size(); });
+  check(whole == split_in_two);
+  size_t next_cut = 0;
+  const Harness::Outcome cut = harness.replay(data, stream, [&] {
+    if (cuts.empty()) return stream.size();
+    return size_t {cuts[next_cut++ % cuts.size()]} + 1;
+  });
+  check(cut == whole);
+  const Harness::Outcome byte_by_byte = harness.replay(data, stream, [] { return size_t {1}; });
+  check(byte_by_byte == whole);
   return 0;
 }

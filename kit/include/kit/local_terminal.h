@@ -86,9 +86,11 @@ class LocalTerminal {
   static constexpr int16_t step_pattern_bytes = 101;
   static constexpr int16_t step_pattern_count = 102;
 
-  // The bounds of one repeat-pattern command, whatever its bytes: the work of
-  // drawing it (bytes fed plus the cells that blanking, filling and scrolling
-  // write; four screens' worth), the bytes its expanded pattern may hold, the
+  // The bounds of one repeat-pattern command, whatever its bytes: the bytes
+  // its copies may feed and the cells its repeated characters may draw, all
+  // together (the cells that a scroll, a clear or a fill writes are not
+  // counted: each byte fed causes at most one window of them, so the work
+  // stays bounded by the bytes); the bytes its expanded pattern may hold, the
   // nested commands expanded, and the bytes their copies may add up to.
   static constexpr int32_t repeat_work_limit = 8000;
   static constexpr size_t expansion_limit = 8000;
@@ -97,14 +99,17 @@ class LocalTerminal {
 
  private:
   // ordinary bytes and glyphs
-  const uint8_t* feed(const uint8_t* p, const uint8_t* end);
-  const uint8_t* feed_step(const uint8_t* p, const uint8_t* end);
+  void feed(const uint8_t* p, const uint8_t* end);
+  void run_bytes(const uint8_t* p, const uint8_t* end);
+  const uint8_t* run_ordinary(const uint8_t* p, const uint8_t* end);
   void ordinary_byte(uint8_t b);
   void after_escape(uint8_t b);
   void begin_sequence();
-  const uint8_t* draw_plain_run(const uint8_t* p, const uint8_t* end);
-  const uint8_t* run_sequence(const uint8_t* p, const uint8_t* end);
   void draw_glyph(uint8_t b);
+  void draw_glyphs(const uint8_t* glyphs, size_t step, int n);
+  void wrap_at_bottom(const uint8_t* glyphs, size_t step, int n);
+  uint8_t* deferred_row(int number, uint8_t attribute);
+  void scroll_in_deferred(int count);
   void wrap_after_glyph();
   int next_row();
   void place_cursor(int row, int col);
@@ -118,6 +123,7 @@ class LocalTerminal {
   void sequence_final(uint8_t b);
   void select_graphic_rendition();
   int attribute_after(int attribute, int p) const;
+  void build_colour_table();
   void music_byte(uint8_t b);
   // AVATAR
   void avatar_byte(uint8_t b);
@@ -138,9 +144,6 @@ class LocalTerminal {
   void fill_rectangle(int top, int left, int bottom, int right, uint8_t ch, uint8_t attribute);
   void insert_shift();
   void bios_scroll(bool down, uint8_t lines, uint8_t attribute, int top0, int left0, int bottom0, int right0);
-  void charge(int cells) {
-    if (repeating_) repeat_budget_ -= cells;
-  }
   void target_screen();
 
   pc::Machine& machine_;
@@ -153,6 +156,14 @@ class LocalTerminal {
   std::string expansion_;  // the expanded pattern being drawn
   std::string pending_;    // while expanding: the bytes still to scan, last first
   std::string scratch_;    // while expanding: the bytes of one nested command
+  // The colour changes of parameters 0 to 48 (48 standing for all above it)
+  // but 7, as masks: attribute AND `and` OR `or`; made from the `colour_map`
+  // kept beside them, and made again when it no longer matches.
+  std::array<int16_t, 8> colour_table_map_ {};
+  std::array<int16_t, 49> colour_and_ {};
+  std::array<int16_t, 49> colour_or_ {};
+  // Rows scrolled in while scrolls are put off, the last window's worth.
+  std::array<uint8_t, pc::screen_bytes> deferred_rows_ {};
 };
 
 }  // namespace hatchtpl
