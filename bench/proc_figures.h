@@ -34,6 +34,16 @@ inline long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// Nanoseconds the process has run on a CPU (the first field of its
+// schedstat): far finer than utime + stime, whose clock ticks are 10 ms.
+// -1 when the process has no schedstat.
+inline long long cpu_ns(pid_t pid) {
+  std::istringstream fields(read_text("/proc/" + std::to_string(pid) + "/schedstat"));
+  long long ns = -1;
+  fields >> ns;
+  return fields ? ns : -1;
+}
+
 // The times a process (or one thread, by its task's status file) was put to
 // sleep or taken off the CPU: each is a wake-up.
 inline long context_switches(const std::string& status_path) {

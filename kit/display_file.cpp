@@ -15,7 +15,9 @@ constexpr int line_feed = 10;
 }  // namespace
 
 DisplayFile::DisplayFile(Kit& kit, const std::string& path, Reading reading)
-    : kit_(kit), capacity_(reading == Reading::pieces ? piece_buffer_bytes : line_buffer_bytes) {
+    : kit_(kit),
+      largest_read_bytes_(reading == Reading::pieces ? piece_buffer_bytes : line_buffer_bytes),
+      read_bytes_(reading == Reading::pieces ? first_piece_read_bytes : line_buffer_bytes) {
   // The machine knows no sharing modes: a plain read open lets other
   // programs read and write the file meanwhile, as a shared open does.
   const uint16_t error = kit_.machine().open_file(path, pc::OpenMode::read, handle_);
@@ -34,12 +36,14 @@ void DisplayFile::close() {
 bool DisplayFile::fill() {
   if (position_ < length_) return true;
   if (!open_) return false;
+  if (buffer_.size() < read_bytes_) buffer_.resize(read_bytes_);
   uint16_t done = 0;
   const uint16_t error =
-      kit_.machine().read_file(handle_, buffer_.data(), static_cast<uint16_t>(capacity_), done);
+      kit_.machine().read_file(handle_, buffer_.data(), static_cast<uint16_t>(read_bytes_), done);
   if (error != pc::dos_error::none) kit_.fatal_exit(dos_error_message(error));
   position_ = 0;
-  length_ = done > capacity_ ? capacity_ : done;
+  length_ = std::min<size_t>(done, read_bytes_);
+  read_bytes_ = std::min(read_bytes_ * 2, largest_read_bytes_);
   return length_ > 0;
 }
 

@@ -175,22 +175,23 @@ void MachineBase::keyboard_service(const Registers& in, Registers& out) {
       out.ax = static_cast<uint16_t>((keys_.front().scan << 8) | keys_.front().character);
       keys_.pop_front();
       break;
-    case 0x01:  // key status: ZF clear and the key in AX when one waits
+    case 0x01:  // key status
+    case 0x02:  // shift flags
       poll_keyboard(false);
-      if (keys_.empty()) {
-        out.set_zero(true);
-      } else {
-        out.set_zero(false);
-        out.ax = static_cast<uint16_t>((keys_.front().scan << 8) | keys_.front().character);
-      }
+      answer_key_status(in, out);
       break;
-    case 0x02: {  // shift flags: bit 3 is Alt
-      poll_keyboard(false);
-      uint8_t flags = (!keys_.empty() && keys_.front().alt) ? 0x08 : 0x00;
-      out.set_al(flags);
-      break;
-    }
     default: other_interrupt(0x16, in, out); break;
+  }
+}
+
+void MachineBase::answer_key_status(const Registers& in, Registers& out) const {
+  if (in.ah() == 0x02) {  // shift flags: bit 3 is Alt
+    out.set_al((!keys_.empty() && keys_.front().alt) ? 0x08 : 0x00);
+  } else if (keys_.empty()) {  // key status: ZF clear and the key in AX when one waits
+    out.set_zero(true);
+  } else {
+    out.set_zero(false);
+    out.ax = static_cast<uint16_t>((keys_.front().scan << 8) | keys_.front().character);
   }
 }
 

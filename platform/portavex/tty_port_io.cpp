@@ -46,9 +46,12 @@ constexpr std::chrono::milliseconds gather_age {2};
 constexpr std::chrono::milliseconds carrier_look_interval {1};
 constexpr std::chrono::microseconds input_look_interval {200};
 
+// A door sends after every piece it shows and asks for the carrier right
+// after: a carrier already known lost drops the text here, and the look at
+// the line is made where the bytes are written, which drops them too.
 void TtyPort::serial_send_text(const std::string& text) {
   if (out_fd_ < 0 || line_dead_ || text.empty()) return;
-  if (carrier_watch_ && serial_carrier_lost()) return;
+  if (carrier_watch_ && carrier_lost_) return;
   if (!options_.gather) {
     write_out(text.data(), text.size());
     return;
@@ -66,8 +69,12 @@ void TtyPort::flush_output() {
   write_out(block.data(), block.size());
 }
 
-void TtyPort::flush_if_due() {
-  if (!gathered_.empty() && coarse_now() - gathered_since_ >= gather_age) flush_output();
+std::chrono::steady_clock::time_point TtyPort::look_time() const {
+  return options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
+}
+
+void TtyPort::flush_if_due(std::chrono::steady_clock::time_point now) {
+  if (!gathered_.empty() && now - gathered_since_ >= gather_age) flush_output();
 }
 
 void TtyPort::write_out(const char* next, size_t left) {
@@ -105,24 +112,27 @@ bool TtyPort::wait_writable(std::chrono::steady_clock::time_point stall_start) {
   return true;
 }
 
+// Asked after every piece a door shows: one reading of the clock serves the
+// flush and the look at the input.
 int16_t TtyPort::serial_bytes_waiting() {
   if (in_fd_ < 0) return 0;
-  flush_if_due();
-  if (received_.empty()) pump_input();
+  const auto now = look_time();
+  flush_if_due(now);
+  if (received_.empty()) pump_input(now);
   return static_cast<int16_t>(std::min<size_t>(received_.size(), INT16_MAX));
 }
 
 int16_t TtyPort::serial_read_byte() {
   if (in_fd_ < 0) return -1;
-  flush_if_due();
-  if (received_.empty()) pump_input();
+  const auto now = look_time();
+  flush_if_due(now);
+  if (received_.empty()) pump_input(now);
   return received_.pop();
 }
 
 // Reads what has arrived into the buffer; true when bytes came.
-bool TtyPort::pump_input() {
+bool TtyPort::pump_input(std::chrono::steady_clock::time_point now) {
   if (received_.free_space() == 0) return false;
-  const auto now = options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
   if (now < next_input_look_) return false;
   pollfd p {in_fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) {
@@ -164,7 +174,7 @@ int16_t TtyPort::serial_carrier_lost() {
   if (in_fd_ < 0) return 0;
   if (!carrier_lost_ && sighup_is_hangup_ && pc::hangup_received()) carrier_lost_ = true;
   if (!carrier_lost_) {
-    const auto now = options_.gather ? coarse_now() : std::chrono::steady_clock::time_point {};
+    const auto now = look_time();
     if (now >= next_carrier_look_) {
       if (options_.gather) next_carrier_look_ = now + carrier_look_interval;
       check_carrier();
@@ -193,7 +203,7 @@ void TtyPort::serial_discard_input() {
     ::tcflush(in_fd_, TCIFLUSH);
     return;
   }
-  for (int i = 0; i < discard_reads && pump_input(); ++i) received_.clear();
+  for (int i = 0; i < discard_reads && pump_input(look_time()); ++i) received_.clear();
   received_.clear();
 }
 

@@ -147,6 +147,21 @@ TEST_F(RunDisplay, GivenAFileOf30BytesWhenShownInMode5ThenItGoesOutUnchangedIn12
   EXPECT_EQ(machine.attribute_at(1, 1), 4);  // the escape sequence acted on the local screen
 }
 
+TEST_F(RunDisplay, GivenAFileFarLargerThanOneReadWhenShownThenEveryPieceIs12BytesAndAllOfItGoesOutInOrder) {
+  std::string art;
+  for (int i = 0; i < 200'005; ++i) art += static_cast<char>('a' + i % 26);
+  dir.write("big.ans", art);
+  show("big.ans", 5);
+  ASSERT_EQ(line.sends.size(), 200'005u / 12 + 1);
+  std::string shown;
+  for (size_t i = 0; i + 1 < line.sends.size(); ++i) {
+    ASSERT_EQ(line.sends[i].size(), 12u) << "piece " << i;
+    shown += line.sends[i];
+  }
+  EXPECT_EQ(line.sends.back(), art.substr(art.size() - 1));
+  EXPECT_EQ(shown + line.sends.back(), art);
+}
+
 TEST_F(RunDisplay, GivenAnEmptyFileWhenShownThenOnlyTheHeaderGoesOutAndLineModesBecomePieceModes) {
   dir.write("empty.txt", "");
   const struct {

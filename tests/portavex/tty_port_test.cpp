@@ -348,6 +348,28 @@ TEST(TtyPortGathering, GivenGatheringWhenSmallPiecesAreSentThenTheyLeaveInOrderO
   EXPECT_EQ(pty.read_exactly(10, std::chrono::seconds(5)), "last words");
 }
 
+// The send does not look at the line itself: a hang-up it has not yet seen
+// is found where the bytes would be written, so they never reach the line.
+TEST(TtyPortGathering, GivenCarrierWatchWhenTheLineHasHungUpUnseenThenNothingSentAfterwardsReachesIt) {
+  for (const bool gather : {true, false}) {
+    SCOPED_TRACE(gather ? "gathering" : "writing every send");
+    pc::install_signal_handlers();
+    support::PtyPair pty;
+    auto options = gathering_on(pty);
+    options.gather = gather;
+    portavex::TtyPort port(options);
+    open_com1(port);
+    port.serial_set_carrier_watch(1);
+    ::raise(SIGHUP);  // the board hangs up; the caller's side stays open to read
+    port.serial_send_text("after the hang-up");
+    port.flush_output();
+    EXPECT_EQ(pty.read_available(200ms), "");
+    EXPECT_EQ(port.serial_carrier_lost(), 1);
+    pc::clear_hangup();
+    port.serial_close();
+  }
+}
+
 TEST(TtyPortGathering, GivenGatheringWhenABlockFillsThenItLeavesWithoutAFlush) {
   support::PtyPair pty;
   portavex::TtyPort port(gathering_on(pty));

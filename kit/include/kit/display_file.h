@@ -6,10 +6,10 @@
 // failure.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hatchtpl {
 
@@ -23,8 +23,10 @@ class DisplayFile {
   // costs bounded memory.
   static constexpr size_t max_line_bytes = 65536;
 
-  // Both read through a small buffer, so a display of pieces of 12 bytes
-  // does not cost one DOS read per piece.
+  // Both read through a buffer, so a display of pieces of 12 bytes does not
+  // cost one DOS read per piece. Lines read through a small one; pieces
+  // through one whose reads start small and double up to a large one, so a
+  // short file costs one short read and a megabyte of art some thirty.
   enum class Reading : uint8_t { pieces, lines };
 
   DisplayFile(Kit& kit, const std::string& path, Reading reading);
@@ -45,7 +47,9 @@ class DisplayFile {
 
  private:
   static constexpr size_t line_buffer_bytes = 512;
-  static constexpr size_t piece_buffer_bytes = 384;  // a whole number of pieces
+  // Whole numbers of pieces; the largest within one DOS read.
+  static constexpr size_t first_piece_read_bytes = piece_bytes * 32;
+  static constexpr size_t piece_buffer_bytes = piece_bytes * 4096;
 
   bool fill();
   int next_byte();  // -1 at the end
@@ -54,8 +58,9 @@ class DisplayFile {
   Kit& kit_;
   int16_t handle_ = 0;
   bool open_ = false;
-  size_t capacity_;
-  std::array<uint8_t, line_buffer_bytes> buffer_ {};
+  std::vector<uint8_t> buffer_;  // grows with the reads
+  size_t largest_read_bytes_;
+  size_t read_bytes_;  // what the next read asks for
   size_t position_ = 0;
   size_t length_ = 0;
 };

@@ -10,6 +10,15 @@
 
 namespace pc {
 
+// A program polls the key status after every piece it shows. Keys typed on
+// the terminal are taken from it at most once per move of the coarse clock
+// (a few milliseconds): between two moves a status poll is answered from the
+// buffer as the last look left it (see interrupt). A window's key source is
+// asked at every poll, since it also brings its display up to date then.
+bool HostMachine::keyboard_look_current() const {
+  return key_sources_.empty() && keyboard_look_ms_ == monotonic_ms();
+}
+
 void HostMachine::poll_keyboard(bool waiting) {
   terminal_.take();
   end_if_terminal_gone();
@@ -20,6 +29,7 @@ void HostMachine::poll_keyboard(bool waiting) {
     present(false);
   }
   const bool fresh = read_keyboard();
+  keyboard_look_ms_ = monotonic_ms();
   end_if_terminal_gone();
   if (!waiting) note_poll(fresh || !keys_.empty());
 }

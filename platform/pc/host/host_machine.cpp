@@ -37,6 +37,12 @@ std::string own_path(char** argv) {
   return s;
 }
 
+timespec coarse_time_of_day() {
+  timespec ts {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  return ts;
+}
+
 }  // namespace
 
 uint32_t ticks_from_seconds_of_day(double seconds) {
@@ -76,11 +82,21 @@ HostMachine::~HostMachine() {
   terminal_.give_back();
 }
 
-uint32_t HostMachine::clock_ticks() { return ticks_from_seconds_of_day(seconds_of_day()); }
+// A program reads the tick count after every piece it shows, far more often
+// than the coarse clock moves (every few milliseconds): between two of its
+// moves the count is the one last worked out from it.
+uint32_t HostMachine::clock_ticks() {
+  const timespec ts = coarse_time_of_day();
+  if (ts.tv_sec != tick_clock_seen_.tv_sec || ts.tv_nsec != tick_clock_seen_.tv_nsec) {
+    tick_clock_seen_ = ts;
+    ticks_seen_ = ticks_from_seconds_of_day(seconds_of_day(ts));
+  }
+  return ticks_seen_;
+}
 
-double HostMachine::seconds_of_day() {
-  timespec ts {};
-  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+double HostMachine::seconds_of_day() { return seconds_of_day(coarse_time_of_day()); }
+
+double HostMachine::seconds_of_day(const timespec& ts) {
   // The local time of day changes its whole seconds once a second; working
   // it out (time zone included) on every tick read would cost more than the
   // read itself, so it is kept for the second it belongs to.
@@ -111,6 +127,13 @@ void HostMachine::refresh_bios_data() {
 void HostMachine::interrupt(uint8_t vector, const Registers& in, Registers& out) {
   // Any service but a keyboard poll is the program at work, not waiting.
   const bool keyboard_poll = vector == 0x16 && (in.ah() == 0x01 || in.ah() == 0x02);
+  if (keyboard_poll && keyboard_look_current()) {
+    // As the poll that looked would end: an empty buffer is a poll that found nothing.
+    out = in;
+    answer_key_status(in, out);
+    note_poll(!keys_.empty());
+    return;
+  }
   if (!keyboard_poll) pacer_.activity();
   MachineBase::interrupt(vector, in, out);
   if (vector == 0x10 && in.ah() == 0x02) present(false);  // the cursor was placed

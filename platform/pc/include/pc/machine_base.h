@@ -165,6 +165,9 @@ class MachineBase : public Machine {
   void teletype(uint8_t ch);
   // INT 16h, over the key buffer.
   void keyboard_service(const Registers& in, Registers& out);
+  // The answer of a key status (01h) or shift flags (02h) call from the
+  // buffer as it stands, `out` holding a copy of `in`.
+  void answer_key_status(const Registers& in, Registers& out) const;
   // INT 21h, the register-only functions.
   void dos_service(const Registers& in, Registers& out);
 

@@ -103,7 +103,8 @@ class TtyPort final : public SerialPort {
   size_t fold_line_ends(uint8_t* bytes, size_t count);
   void check_carrier();
   bool line_has_hung_up() const;
-  bool pump_input();
+  // Reads what has arrived, unless the last look was made less than a moment before `now`.
+  bool pump_input(std::chrono::steady_clock::time_point now);
   bool wait_writable(std::chrono::steady_clock::time_point stall_start);
 
   TtyPortOptions options_;
@@ -133,7 +134,10 @@ class TtyPort final : public SerialPort {
   // asks in a tight loop is answered from the last look for a short while.
   std::chrono::steady_clock::time_point next_carrier_look_ {};
   std::chrono::steady_clock::time_point next_input_look_ {};
-  void flush_if_due();
+  // The moment the short looks and the gathering are timed by: the coarse
+  // clock when the port gathers; without gathering every look is made.
+  std::chrono::steady_clock::time_point look_time() const;
+  void flush_if_due(std::chrono::steady_clock::time_point now);
   void write_out(const char* data, size_t size);
 };
 

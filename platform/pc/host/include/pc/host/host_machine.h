@@ -7,6 +7,7 @@
 #pragma once
 
 #include <poll.h>
+#include <time.h>
 
 #include <cstdint>
 #include <functional>
@@ -106,8 +107,12 @@ class HostMachine : public MachineBase {
   void watch_key_source_fds();
   int empty_poll_sleep_ms();
   bool input_held() const;
-  // The local time of day in seconds since midnight.
+  // The local time of day in seconds since midnight, now or at a reading of the coarse clock.
   double seconds_of_day();
+  double seconds_of_day(const timespec& ts);
+  // True while a keyboard status poll may be answered from the buffer as the
+  // last look at the terminal left it (host_keyboard.cpp).
+  bool keyboard_look_current() const;
   // The screen (host_screen.cpp).
   void present(bool force);
   ScreenView screen_view();
@@ -132,6 +137,9 @@ class HostMachine : public MachineBase {
   std::vector<int> wake_fds_;
   int64_t clock_second_ = -1;       // the wall-clock second last worked out
   int32_t clock_second_of_day_ = 0;  // and its local seconds since midnight
+  timespec tick_clock_seen_ {-1, 0};  // the coarse clock's reading the tick count was last worked out from
+  uint32_t ticks_seen_ = 0;           // and that count
+  int64_t keyboard_look_ms_ = -1;     // the coarse millisecond of the last look at the terminal's keys
   std::vector<std::function<void()>> before_wait_;
   std::vector<std::function<bool()>> key_sources_;
   struct KeySourceFd {
