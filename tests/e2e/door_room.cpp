@@ -75,6 +75,15 @@ support::DoorLaunch DoorRoom::launch_on_com1(const std::vector<std::string>& arg
   return l;
 }
 
+support::DoorLaunch DoorRoom::launch_on_stdio(const std::vector<std::string>& args, int line) const {
+  support::DoorLaunch l = launch(args);
+  l.stdin_fd = l.stdout_fd = line;
+  l.controlling_terminal = true;
+  l.environment["COM1"] = "stdio";
+  l.environment["TERM"] = std::nullopt;
+  return l;
+}
+
 std::string message_file_bytes(const std::string& name, const std::vector<std::string>& lines) {
   std::string bytes = name + "\r\n";
   for (size_t i = 0; i < message_lines; ++i) bytes += (i < lines.size() ? lines[i] : std::string()) + "\r\n";

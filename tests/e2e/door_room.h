@@ -40,6 +40,9 @@ class DoorRoom {
   support::DoorLaunch launch(const std::vector<std::string>& args) const;
   // The same, with the caller's line on serial port 1: COM1 names `line_path`.
   support::DoorLaunch launch_on_com1(const std::vector<std::string>& args, const std::string& line_path) const;
+  // The same as a board's stdio door: COM1=stdio, the pty descriptor `line`
+  // as standard input and output and the controlling terminal, no TERM.
+  support::DoorLaunch launch_on_stdio(const std::vector<std::string>& args, int line) const;
 
  private:
   support::ScratchDir scratch_;

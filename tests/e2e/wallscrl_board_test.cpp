@@ -31,12 +31,7 @@ class WallscrlBoard : public ::testing::Test {
   // A door started on `pty` as a board's stdio door (cooked, no TERM, the
   // pty its controlling terminal) with `command` as its command line.
   std::unique_ptr<support::DoorProcess> start_on_stdio(support::PtyPair& pty, const std::string& command) {
-    support::DoorLaunch launch = room.launch({command});
-    launch.stdin_fd = launch.stdout_fd = pty.slave_fd();
-    launch.controlling_terminal = true;
-    launch.environment["COM1"] = "stdio";
-    launch.environment["TERM"] = std::nullopt;
-    return std::make_unique<support::DoorProcess>(launch);
+    return std::make_unique<support::DoorProcess>(room.launch_on_stdio({command}, pty.slave_fd()));
   }
 
   const RemoteDropFile drop = remote_drop_file("DoorSys");  // port 1
@@ -97,9 +92,7 @@ TEST_F(WallscrlBoard, GivenATelnetCallerWhoseEnterIsCrLfWhenTheyPostThenABlankLi
   support::PtyPair pty;
   pty.slave_fd();
   WatchedTerminal caller(pty, WatchedTerminal::Kind::bbs_caller);
-  support::DoorLaunch launch = room.launch({drop.command});
-  launch.environment["COM1"] = pty.slave_path();
-  support::DoorProcess door(launch);
+  support::DoorProcess door(room.launch_on_com1({drop.command}, pty.slave_path()));
   const Post post {"Tel Net", {"one", "two", "three"}};
 
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
@@ -128,11 +121,10 @@ TEST_F(WallscrlBoard, GivenACallerOnADeviceWhenTheSysopsTerminalGoesAwayThenTheC
   size.ws_col = 80;
   ASSERT_EQ(::ioctl(local.master_fd(), TIOCSWINSZ, &size), 0);
   WatchedTerminal sysop(local, WatchedTerminal::Kind::local_utf8);
-  support::DoorLaunch launch = room.launch({drop.command});
+  support::DoorLaunch launch = room.launch_on_com1({drop.command}, line.slave_path());
   launch.stdin_fd = launch.stdout_fd = local.slave_fd();
   launch.controlling_terminal = true;
   launch.environment["TERM"] = "xterm";
-  launch.environment["COM1"] = line.slave_path();
   support::DoorProcess door(launch);
 
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));

@@ -40,12 +40,7 @@ class WallscrlStdio : public ::testing::Test {
     const int line = pty.slave_fd();
     cooked = pty.line_settings();
     flags = ::fcntl(line, F_GETFL);
-    support::DoorLaunch launch = room.launch({drop.command});
-    launch.stdin_fd = launch.stdout_fd = line;
-    launch.controlling_terminal = true;
-    launch.environment["COM1"] = "stdio";
-    launch.environment["TERM"] = std::nullopt;
-    door = std::make_unique<support::DoorProcess>(launch);
+    door = std::make_unique<support::DoorProcess>(room.launch_on_stdio({drop.command}, line));
   }
 
   const RemoteDropFile drop = remote_drop_file("DoorSys");  // port 1

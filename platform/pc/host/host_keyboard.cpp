@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/program_end.h"
 #include "pc/host/terminal_guard.h"
+#include "pc/program_end.h"
 
 namespace pc {
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -38,6 +39,25 @@ constexpr int max_temporaries = 4;
 Temporary temporaries[max_temporaries];
 std::atomic<bool> hangup {false};
 std::atomic<bool> installed {false};
+
+// The entry a table holds for `fd`, or null.
+template <typename Entry, size_t N>
+Entry* entry_for(Entry (&table)[N], int fd) {
+  for (auto& e : table)
+    if (e.valid.load() && e.fd.load() == fd) return &e;
+  return nullptr;
+}
+
+// A free entry of a table, taken for `fd`; null when the table is full. The
+// caller fills it in, then marks it valid.
+template <typename Entry, size_t N>
+Entry* claim_entry(Entry (&table)[N], int fd) {
+  for (auto& e : table) {
+    int expected = -1;
+    if (e.fd.compare_exchange_strong(expected, fd)) return &e;
+  }
+  return nullptr;
+}
 
 void put_back(Saved& s) {
   if (!s.valid.exchange(false)) return;
@@ -106,52 +126,39 @@ void install_signal_handlers() {
 bool remember_terminal(int fd) {
   termios t {};
   if (::tcgetattr(fd, &t) != 0) return false;
-  for (auto& s : saved)
-    if (s.valid.load() && s.fd.load() == fd) return true;  // the first settings found stay
-  for (auto& s : saved) {
-    int expected = -1;
-    if (s.fd.compare_exchange_strong(expected, fd)) {
-      s.settings = t;
-      s.farewell[0] = 0;
-      s.valid.store(true);
-      return true;
-    }
-  }
-  return false;
+  if (entry_for(saved, fd)) return true;  // the first settings found stay
+  Saved* s = claim_entry(saved, fd);
+  if (!s) return false;
+  s->settings = t;
+  s->farewell[0] = 0;
+  s->valid.store(true);
+  return true;
 }
 
 void restore_terminal(int fd) {
-  for (auto& s : saved)
-    if (s.valid.load() && s.fd.load() == fd) put_back(s);
+  if (Saved* s = entry_for(saved, fd)) put_back(*s);
 }
 
 void set_terminal_farewell(int fd, const char* text) {
-  for (auto& s : saved)
-    if (s.valid.load() && s.fd.load() == fd) {
-      std::strncpy(s.farewell, text, sizeof s.farewell - 1);
-      s.farewell[sizeof s.farewell - 1] = 0;
-    }
+  if (Saved* s = entry_for(saved, fd)) {
+    std::strncpy(s->farewell, text, sizeof s->farewell - 1);
+    s->farewell[sizeof s->farewell - 1] = 0;
+  }
 }
 
 bool remember_file_flags(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return false;
-  for (auto& s : saved_flags)
-    if (s.valid.load() && s.fd.load() == fd) return true;  // the first flags found stay
-  for (auto& s : saved_flags) {
-    int expected = -1;
-    if (s.fd.compare_exchange_strong(expected, fd)) {
-      s.flags = flags;
-      s.valid.store(true);
-      return true;
-    }
-  }
-  return false;
+  if (entry_for(saved_flags, fd)) return true;  // the first flags found stay
+  SavedFlags* s = claim_entry(saved_flags, fd);
+  if (!s) return false;
+  s->flags = flags;
+  s->valid.store(true);
+  return true;
 }
 
 void restore_file_flags(int fd) {
-  for (auto& s : saved_flags)
-    if (s.valid.load() && s.fd.load() == fd) put_back_flags(s);
+  if (SavedFlags* s = entry_for(saved_flags, fd)) put_back_flags(*s);
 }
 
 bool guard_temporary_file(const char* path) {

@@ -16,9 +16,9 @@
 
 #include "pc/host/host_terminal.h"
 #include "pc/host/key_decoder.h"
+#include "pc/host/screen_painter.h"
 #include "pc/machine_base.h"
 #include "pc/poll_pacer.h"
-#include "pc/host/screen_painter.h"
 
 namespace pc {
 
