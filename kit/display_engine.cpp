@@ -9,6 +9,7 @@
 #include "kit/text_routines.h"
 #include "kit/kit.h"
 #include "kit/machine_routines.h"
+#include "kit/supervisor_routines.h"
 
 namespace hatchtpl {
 
@@ -28,6 +29,9 @@ constexpr int16_t more_yes_key = 21;
 constexpr int16_t more_no_key = 22;
 constexpr int16_t after_more_text = 23;
 constexpr int16_t longest_pause_setting = 2;
+constexpr int16_t carrier_watch_setting = 7;
+// A run's most bytes: a whole number of pieces, sent and shown together.
+constexpr size_t run_bytes = text_piece_chars * 85;
 
 // What one display keeps while it runs; a nested display (the More prompt)
 // has its own.
@@ -121,11 +125,28 @@ void show_text(Display& d, const std::string& source) {
 
 bool keys_may_act(Kit& kit) { return kit.state().display_abortable == 1 && kit.input_waiting() != 0; }
 
+// Every piece is shown and followed by the status refresh and, while the
+// display may be stopped, the key check: write_text and the check, here
+// apart. After a supervision that found nothing and served no hot key, and
+// while its answers still stand, the pieces already read go in runs: a
+// supervision owed after a piece of the run would find nothing new as long
+// as those answers stand, and they cannot change and change back, so one
+// look after the run tells for every piece in it. Where they no longer
+// stand, the supervision owed after the run's last piece is made.
 void show_pieces(Display& d, const std::string& path) {
-  DisplayFile file(d.kit, path, DisplayFile::Reading::pieces);
+  Kit& kit = d.kit;
+  DisplayFile file(kit, path, DisplayFile::Reading::pieces);
+  bool found_nothing = false;
   while (d.stop == 0 && !file.at_end()) {
-    d.kit.write_text(file.read_piece());
-    if (keys_may_act(d.kit)) key_check(d);
+    const bool run =
+        found_nothing && file.buffered() >= DisplayFile::piece_bytes && kit.runs_may_go() && kit.answers_stand();
+    kit.send_and_show(run ? file.read_buffered_pieces(run_bytes) : file.read_piece());
+    if (run && kit.answers_stand()) continue;
+    const uint32_t hot_keys_before = kit.hot_keys_taken();
+    kit.update_status(0);
+    const bool input = keys_may_act(kit);
+    if (input) key_check(d);
+    found_nothing = !input && kit.hot_keys_taken() == hot_keys_before;
   }
   file.close();
   if (d.stop == 0 && d.mode == 4) end_wait(d);
@@ -190,6 +211,14 @@ void show_file(Display& d, int16_t& mode, const std::string& path) {
 }
 
 }  // namespace
+
+bool Kit::runs_may_go() { return !status_refresh_reaches(*this, local_.window_bottom); }
+
+bool Kit::answers_stand() {
+  const bool polls = state_.display_abortable == 1;
+  if (!machine_.answers_unchanged(polls)) return false;
+  return !polls || line_.serial_answers_unchanged(state_.kit_settings[carrier_watch_setting] == 1);
+}
 
 void Kit::run_display(const std::string& source, int16_t& mode, std::string& keys) {
   upper_case_letters(keys);

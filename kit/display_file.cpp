@@ -60,6 +60,11 @@ int DisplayFile::peek_byte() {
 }
 
 std::string DisplayFile::read_piece() {
+  if (length_ - position_ >= piece_bytes) {  // the usual case: a whole piece in the buffer
+    const auto* start = reinterpret_cast<const char*>(buffer_.data() + position_);
+    position_ += piece_bytes;
+    return std::string(start, piece_bytes);
+  }
   std::string piece;
   while (piece.size() < piece_bytes && fill()) {
     const size_t take = std::min(piece_bytes - piece.size(), length_ - position_);
@@ -67,6 +72,13 @@ std::string DisplayFile::read_piece() {
     position_ += take;
   }
   return piece;
+}
+
+std::string DisplayFile::read_buffered_pieces(size_t most) {
+  const size_t take = std::min(most, length_ - position_) / piece_bytes * piece_bytes;
+  const auto* start = reinterpret_cast<const char*>(buffer_.data() + position_);
+  position_ += take;
+  return std::string(start, take);
 }
 
 std::string DisplayFile::read_line() {

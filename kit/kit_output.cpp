@@ -78,7 +78,8 @@ void Kit::write_text(const std::string& text) {
 
 void Kit::write_line(const std::string& text) { write_text(text + state_.line_end); }
 
-// Used inside the status update, which must not start itself again.
+// Used inside the status update, which must not start itself again, and by
+// a file display, which makes the status update itself.
 void Kit::send_and_show(const std::string& text) {
   line_.serial_send_text(text);
   local_.write_local(text);

@@ -101,6 +101,8 @@ void write_status_text(Kit& kit, const std::string& text, int32_t row, int32_t c
   else write(text.substr(skipped, room));
 }
 
+bool status_refresh_reaches(Kit& kit, int32_t last_row) { return status_area_on(kit) && last_row >= status_row; }
+
 void Kit::update_status(const int16_t& mode) {
   if (mode == 0) quick_refresh(*this);
   else if (mode == 1) full_redraw(*this);

@@ -70,7 +70,11 @@ void act_on_hot_key(Kit& kit, int16_t key) {
 // been served, a whole chat or DOS shell included.
 void Kit::poll_sysop_keys() {
   const bool carrier_lost = state_.kit_settings[7] == 1 && line_.serial_carrier_lost() != 0;
-  if (alt_released(machine_) == 0 && state_.in_dos_shell == 0) act_on_hot_key(*this, read_local_key(machine_));
+  if (alt_released(machine_) == 0 && state_.in_dos_shell == 0) {
+    const int16_t key = read_local_key(machine_);
+    if (key != 0) ++hot_keys_taken_;
+    act_on_hot_key(*this, key);
+  }
   if (carrier_lost) carrier_lost_exit();
 }
 

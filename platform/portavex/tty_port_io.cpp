@@ -61,12 +61,14 @@ void TtyPort::serial_send_text(const std::string& text) {
   if (gathered_.size() >= gather_block) flush_output();
 }
 
+// The block goes out from a buffer of its own, so the gathering starts
+// afresh whatever the write meets; the two keep their room between blocks.
 void TtyPort::flush_output() {
   if (gathered_.empty()) return;
-  std::string block;
-  block.swap(gathered_);
-  if (out_fd_ < 0 || line_dead_) return;
-  write_out(block.data(), block.size());
+  writing_.swap(gathered_);
+  gathered_.clear();
+  if (out_fd_ >= 0 && !line_dead_) write_out(writing_.data(), writing_.size());
+  writing_.clear();
 }
 
 std::chrono::steady_clock::time_point TtyPort::look_time() const {
@@ -120,6 +122,17 @@ int16_t TtyPort::serial_bytes_waiting() {
   flush_if_due(now);
   if (received_.empty()) pump_input(now);
   return static_cast<int16_t>(std::min<size_t>(received_.size(), INT16_MAX));
+}
+
+// The looks are made at most once per move of the coarse clock (see
+// look_time): until the next look is due, the answers are the last look's.
+bool TtyPort::serial_answers_unchanged(bool carrier) {
+  if (in_fd_ < 0) return true;  // nothing arrives and the carrier reads present
+  if (!options_.gather || !received_.empty() || carrier_lost_) return false;
+  if (carrier && sighup_is_hangup_ && pc::hangup_received()) return false;
+  const auto now = coarse_now();
+  if (now >= next_input_look_ || (carrier && now >= next_carrier_look_)) return false;
+  return gathered_.empty() || now - gathered_since_ < gather_age;  // no flush due
 }
 
 int16_t TtyPort::serial_read_byte() {

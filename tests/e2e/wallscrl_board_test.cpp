@@ -1,7 +1,8 @@
 // The real door on a Linux board: a board's stdio pty that must see nothing
 // but the call and get its settings back however the door ends, a telnet
-// caller whose Enter is CR LF, and a sysop's terminal that goes away while
-// the caller's line is a device of its own.
+// caller whose Enter is CR LF, a sysop's terminal that goes away while the
+// caller's line is a device of its own, and a sysop watching a caller read
+// a large wall.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,12 @@
 #include <termios.h>
 
 #include <chrono>
+#include <string>
+
+#include "kit/local_terminal.h"
+#include "pc/host/cp437.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_machine.h"
 
 #include "door_room.h"
 #include "remote_drop_files.h"
@@ -108,33 +115,94 @@ TEST_F(WallscrlBoard, GivenATelnetCallerWhoseEnterIsCrLfWhenTheyPostThenABlankLi
   EXPECT_EQ(door.wait_exit(exit_wait), 0) << room.log();
 }
 
+// A caller on a pty as COM1, and the sysop's terminal (80 x 25) on the
+// door's own standard streams.
+struct WatchedCall {
+  WatchedCall(const DoorRoom& room, const std::string& command) : door(launch(room, command)) {}
+
+  support::DoorLaunch launch(const DoorRoom& room, const std::string& command) {
+    line.slave_fd();
+    winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    EXPECT_EQ(::ioctl(local.master_fd(), TIOCSWINSZ, &size), 0);
+    support::DoorLaunch launch = room.launch_on_com1({command}, line.slave_path());
+    launch.stdin_fd = launch.stdout_fd = local.slave_fd();
+    launch.controlling_terminal = true;
+    launch.environment["TERM"] = "xterm";
+    return launch;
+  }
+
+  support::PtyPair line;
+  WatchedTerminal caller {line, WatchedTerminal::Kind::bbs_caller};
+  support::PtyPair local;
+  WatchedTerminal sysop {local, WatchedTerminal::Kind::local_utf8};
+  support::DoorProcess door;
+};
+
+// Row `row` of the local screen the caller's bytes draw, as UTF-8: the
+// emulator in its window of 23 rows, fed every byte the caller got.
+std::string replayed_row(const std::string& bytes, int row) {
+  support::ScratchDir dir;
+  support::ScriptedMachine machine(dir.path());
+  hatchtpl::LocalTerminal terminal(machine);
+  terminal.reset_local_screen();
+  terminal.write_local(bytes);
+  std::string text;
+  for (int column = 1; column <= 80; ++column)
+    text += pc::cp437_to_utf8(static_cast<uint8_t>(machine.char_at(row, column)));
+  return text;
+}
+
+// A wall of a quarter of a megabyte shows on the sysop's screen as on the
+// caller's line: the local screen holds what the caller's bytes draw.
+TEST_F(WallscrlBoard, GivenALargeWallWhenACallerReadsItThenTheSysopsScreenShowsWhatTheCallersBytesDraw) {
+  room.write(drop.path, drop.bytes);
+  const std::string art = room.read("scrawl.ans");
+  ASSERT_FALSE(art.empty());
+  std::string wall;
+  while (wall.size() < 250'000) wall += art;
+  room.write("scrawl.ans", wall);
+  WatchedCall call(room, drop.command);
+  WatchedTerminal& caller = call.caller;
+  WatchedTerminal& sysop = call.sysop;
+
+  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
+  caller.type("r\r");
+  // Both terminals are read in turn: a door whose screen nobody reads would wait to draw it.
+  const auto deadline = std::chrono::steady_clock::now() + 4 * prompt_wait;
+  while (caller.received().find(continue_prompt) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    caller.drain(5ms);
+    sysop.drain(5ms);
+  }
+  ASSERT_NE(caller.received().find(continue_prompt), std::string::npos) << caller.recent();
+  ASSERT_TRUE(sysop.wait_for_screen(21, centred_column(continue_prompt), continue_prompt)) << sysop.recent();
+  sysop.drain(200ms);
+  ASSERT_GT(caller.received().size(), wall.size());
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(sysop.row(row), replayed_row(caller.received(), row)) << "row " << row;
+  caller.type("\r");
+  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
+  caller.type("q\r");
+  EXPECT_EQ(call.door.wait_exit(exit_wait), 0) << room.log();
+}
+
 // The sysop's terminal closes in the middle of a call on a line of its own:
 // the caller goes on, and the call ends as every call does.
 TEST_F(WallscrlBoard, GivenACallerOnADeviceWhenTheSysopsTerminalGoesAwayThenTheCallGoesOnToItsOwnEnd) {
   room.write(drop.path, drop.bytes);
-  support::PtyPair line;
-  line.slave_fd();
-  WatchedTerminal caller(line, WatchedTerminal::Kind::bbs_caller);
-  support::PtyPair local;
-  winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(::ioctl(local.master_fd(), TIOCSWINSZ, &size), 0);
-  WatchedTerminal sysop(local, WatchedTerminal::Kind::local_utf8);
-  support::DoorLaunch launch = room.launch_on_com1({drop.command}, line.slave_path());
-  launch.stdin_fd = launch.stdout_fd = local.slave_fd();
-  launch.controlling_terminal = true;
-  launch.environment["TERM"] = "xterm";
-  support::DoorProcess door(launch);
+  WatchedCall call(room, drop.command);
+  WatchedTerminal& caller = call.caller;
+  WatchedTerminal& sysop = call.sysop;
 
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
   ASSERT_TRUE(sysop.wait_for_screen(7, centred_column(menu_prompt), menu_prompt)) << sysop.recent();
-  local.close_caller();  // SIGHUP, then EIO on the terminal
+  call.local.close_caller();  // SIGHUP, then EIO on the terminal
   const Post post {"Still Here", {"the call went on"}};
   ASSERT_NO_FATAL_FAILURE(post_message(caller, post));
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
   caller.type("q\r");
-  EXPECT_EQ(door.wait_exit(exit_wait), 0) << room.log();
+  EXPECT_EQ(call.door.wait_exit(exit_wait), 0) << room.log();
   caller.drain(100ms);
   EXPECT_TRUE(caller.received().ends_with("\x1b[0m")) << caller.recent();
   EXPECT_EQ(room.read("WALLSCRL.TXT"), message_file_bytes(post.name, post.lines));

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "pc/host/host_machine.h"
 
@@ -74,6 +76,44 @@ TEST_F(HostKeyStatus, GivenATickCountTheProgramOverwroteWhenReadAgainThenItIsThe
   EXPECT_LT(after, pc::ticks_per_day);
   // The same moment, or the next tick (or midnight) between the two reads.
   EXPECT_TRUE(after == before || after == (before + 1) % pc::ticks_per_day) << before << " then " << after;
+}
+
+}  // namespace
+
+namespace {
+
+// The promise a display's runs rest on: right after a tick read and a key
+// status poll, until the coarse clock moves, a tick read would give the same
+// count and a status poll would be answered from the buffer without a look.
+class HostAnswers : public HostKeyStatus {
+ public:
+  // Reads the count and polls the keys (or only the count) until the clock
+  // has not moved between the look and the promise.
+  bool looked_and_promised(bool key_status) {
+    for (int i = 0; i < 100; ++i) {
+      (void)m.peek32(pc::bios_data_segment, pc::bios_tick_count_offset);
+      if (key_status) (void)key_waits();
+      if (m.answers_unchanged(key_status)) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(HostAnswers, GivenATickReadAndAKeyPollWhenTheCoarseClockMovesThenTheAnswersNoLongerStand) {
+  ASSERT_TRUE(looked_and_promised(true));
+  EXPECT_TRUE(m.answers_unchanged(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(m.answers_unchanged(true));
+  EXPECT_FALSE(m.answers_unchanged(false));
+  // A tick read alone: the count stands, the keys were looked at too long ago.
+  ASSERT_TRUE(looked_and_promised(false));
+  EXPECT_FALSE(m.answers_unchanged(true));
+}
+
+TEST_F(HostAnswers, GivenAWindowsKeySourceWhenJustPolledThenTheKeyStatusIsNeverPromised) {
+  m.add_key_source([] { return false; });
+  EXPECT_FALSE(looked_and_promised(true));
+  EXPECT_TRUE(looked_and_promised(false));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "pc/host/terminal_guard.h"
@@ -377,6 +378,83 @@ TEST(TtyPortGathering, GivenGatheringWhenABlockFillsThenItLeavesWithoutAFlush) {
   const std::string block(4096, 'x');
   port.serial_send_text(block);
   EXPECT_EQ(pty.read_exactly(block.size(), std::chrono::seconds(5)), block);
+  port.serial_close();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls as a door does after a piece, again while the coarse clock may move
+// meanwhile, until the answers are promised right after a poll.
+bool polled_and_promised(portavex::TtyPort& port) {
+  for (int i = 0; i < 100; ++i) {
+    port.serial_bytes_waiting();
+    port.serial_carrier_lost();
+    if (port.serial_answers_unchanged(true)) return true;
+  }
+  return false;
+}
+
+// The promise a display's runs rest on: after a look that found nothing,
+// the answers are the last look's until the coarse clock moves, and nothing
+// is promised while bytes are held, once the carrier is gone, after a
+// hang-up signal, or when the port writes and looks at every call.
+TEST(TtyPortGathering, GivenALookThatFoundNothingWhenAskedBeforeTheNextLookThenTheAnswersStandAndNotOtherwise) {
+  pc::install_signal_handlers();
+  const struct {
+    const char* what;
+    bool gather;
+    std::function<void(support::PtyPair&, portavex::TtyPort&)> then;
+    bool promised;
+  } cases[] = {
+      {"nothing more", true, [](support::PtyPair&, portavex::TtyPort&) {}, true},
+      {"the clock moves", true, [](support::PtyPair&, portavex::TtyPort&) { std::this_thread::sleep_for(30ms); },
+       false},
+      {"a byte is held", true,
+       [](support::PtyPair& pty, portavex::TtyPort& port) {
+         pty.write("k");
+         std::this_thread::sleep_for(30ms);
+         ASSERT_EQ(port.serial_bytes_waiting(), 1);
+       },
+       false},
+      {"the board hangs up", true, [](support::PtyPair&, portavex::TtyPort&) { ::raise(SIGHUP); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::PtyPair pty;
+    portavex::TtyPort port(gathering_on(pty));
+    open_com1(port);
+    port.serial_set_carrier_watch(1);
+    ASSERT_TRUE(polled_and_promised(port));
+    c.then(pty, port);
+    EXPECT_EQ(port.serial_answers_unchanged(true), c.promised);
+    pc::clear_hangup();
+    port.serial_close();
+  }
+}
+
+TEST(TtyPortGathering, GivenALostCarrierOrNoGatheringWhenAskedRightAfterAPollThenNothingIsPromised) {
+  support::PtyPair pty;
+  auto options = gathering_on(pty);
+  options.gather = false;
+  portavex::TtyPort writing(options);
+  open_com1(writing);
+  writing.serial_bytes_waiting();
+  EXPECT_FALSE(writing.serial_answers_unchanged(false));
+  writing.serial_close();
+
+  support::PtyPair other;
+  portavex::TtyPort port(gathering_on(other));
+  open_com1(port);
+  ASSERT_TRUE(polled_and_promised(port));
+  other.close_caller();  // the caller's side goes: a look finds the hang-up
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(port.serial_carrier_lost(), 1);
+  EXPECT_FALSE(port.serial_answers_unchanged(true));
+  EXPECT_FALSE(port.serial_answers_unchanged(false));
   port.serial_close();
 }
 

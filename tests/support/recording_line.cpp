@@ -72,4 +72,8 @@ void RecordingLine::serial_discard_input() {
 
 void RecordingLine::serial_close() { calls.push_back("serial_close"); }
 
+bool RecordingLine::serial_answers_unchanged(bool carrier) {
+  return promise_unchanged_answers && arrived_.empty() && pending_.empty() && !(carrier && carrier_lost_);
+}
+
 }  // namespace support

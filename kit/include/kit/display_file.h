@@ -36,6 +36,11 @@ class DisplayFile {
 
   // True once every byte has been read.
   bool at_end();
+  // Bytes read from the disk and not yet taken.
+  size_t buffered() const { return length_ - position_; }
+  // The whole pieces among them, one after the other, at most `most` bytes;
+  // empty when not one whole piece waits there. Never reads the disk.
+  std::string read_buffered_pieces(size_t most);
   // The next 1 to 12 bytes, unchanged; empty only at the end.
   std::string read_piece();
   // The next text line without its line end: it ends at a CR (and an LF

@@ -98,6 +98,20 @@ class Kit {
   [[noreturn]] void fatal_exit(const std::string& message);
 
   // --- display engine
+  // After a supervision of an output (the status refresh and, while a display
+  // may be stopped, the key check) that found nothing, a file display may
+  // send its pieces in runs: a run goes to the caller and the local screen
+  // as one text, and the supervision owed after each of its pieces is
+  // skipped while the answers stand. True when runs may go: the emulator's
+  // window keeps clear of the status row, which the skipped refreshes would
+  // have written over it.
+  bool runs_may_go();
+  // True when neither the machine's nor the line's answers can have changed
+  // since the last supervision of an output: one made now would find what
+  // that one found.
+  bool answers_stand();
+  // How many keys poll_sysop_keys has taken while Alt was held, so far.
+  uint32_t hot_keys_taken() const { return hot_keys_taken_; }
   void run_display(const std::string& source, int16_t& mode, std::string& keys);
   void display_file(const std::string& path, const int16_t& flag);
   void display_file_paged(const std::string& path, const int16_t& flag);
@@ -147,6 +161,7 @@ class Kit {
   KitState state_;
   LocalTerminal local_;
   SupervisorState supervisor_;
+  uint32_t hot_keys_taken_ = 0;
 };
 
 // 1 when the mask character at pos is "9" (a digit) or "x" (a typed

@@ -24,6 +24,11 @@ int32_t time_left_seconds(Kit& kit);
 // text is cut at column 80 and never runs into the next row.
 void write_status_text(Kit& kit, const std::string& text, int32_t row, int32_t col);
 
+// True when the status refresh that follows every output may write a cell on
+// rows 1 to `last_row`: it writes on the status row alone, and only while the
+// status area is on.
+bool status_refresh_reaches(Kit& kit, int32_t last_row);
+
 // The sysop's trip to the command interpreter and back (Alt-J).
 void run_dos_shell(Kit& kit);
 

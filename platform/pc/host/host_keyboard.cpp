@@ -30,6 +30,7 @@ void HostMachine::poll_keyboard(bool waiting) {
   }
   const bool fresh = read_keyboard();
   keyboard_look_ms_ = monotonic_ms();
+  clock_gettime(CLOCK_REALTIME_COARSE, &keyboard_look_clock_);
   end_if_terminal_gone();
   if (!waiting) note_poll(fresh || !keys_.empty());
 }

@@ -159,6 +159,20 @@ std::string HostMachine::environment(const std::string& name) const {
 
 void HostMachine::sync() { present(false); }
 
+// Both coarse clocks move together, at the kernel's timekeeping updates: a
+// time of day the same to the nanosecond as at the last tick read and the
+// last look at the keys means neither clock has moved since, so the count
+// would be the one last worked out and a status poll would be answered from
+// the buffer (see keyboard_look_current). One reading of the clock serves both.
+bool HostMachine::answers_unchanged(bool key_status) {
+  const timespec now = coarse_time_of_day();
+  const auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  if (!same(now, tick_clock_seen_)) return false;
+  return !key_status || (key_sources_.empty() && same(now, keyboard_look_clock_));
+}
+
 void HostMachine::add_wake_fd(int fd) {
   if (fd >= 0 && std::find(wake_fds_.begin(), wake_fds_.end(), fd) == wake_fds_.end()) wake_fds_.push_back(fd);
 }

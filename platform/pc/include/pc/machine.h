@@ -186,6 +186,18 @@ class Machine {
   // draws changed cells; the scripted machine does nothing).
   virtual void sync() {}
 
+  // True when a tick count read made now (and, with `key_status`, a
+  // keyboard status call, INT 16h 01h or 02h) would answer from what the
+  // last one saw, with nothing looked at afresh: the count last read and the
+  // key buffer as it stands. A program that has just polled and found
+  // nothing may then take the same answers as given. False when the machine
+  // cannot promise it; the scripted machine makes no such promise unless a
+  // test says so.
+  virtual bool answers_unchanged(bool key_status) {
+    (void)key_status;
+    return false;
+  }
+
  protected:
   Machine() : memory_(memory_size, 0) {}
   // Called before any read that touches the BIOS data area, so the live

@@ -24,6 +24,16 @@ class SerialPort {
   virtual void serial_set_dtr(int16_t flag) = 0;
   virtual void serial_discard_input() = 0;
   virtual void serial_close() = 0;
+
+  // True when serial_bytes_waiting (and, with `carrier`, serial_carrier_lost)
+  // asked now would say that nothing waits and the carrier is there without
+  // looking at the line afresh, and no other duty of theirs is due: a
+  // program that has just polled and found nothing may take the same answers
+  // as given. False when the port cannot promise it.
+  virtual bool serial_answers_unchanged(bool carrier) {
+    (void)carrier;
+    return false;
+  }
 };
 
 }  // namespace portavex

@@ -65,6 +65,7 @@ class TtyPort final : public SerialPort {
   void serial_set_dtr(int16_t flag) override;
   void serial_discard_input() override;
   void serial_close() override;
+  bool serial_answers_unchanged(bool carrier) override;
 
   // False when no device stands behind the port (none named, or it could not be opened).
   bool has_device() const { return in_fd_ >= 0; }
@@ -129,6 +130,7 @@ class TtyPort final : public SerialPort {
   // Output gathered into blocks: a door sends in small pieces, and one
   // write per piece would cost more than the piece itself.
   std::string gathered_;
+  std::string writing_;  // the block being written
   std::chrono::steady_clock::time_point gathered_since_ {};
   // The carrier and the input are looked at in system calls; a door that
   // asks in a tight loop is answered from the last look for a short while.

@@ -42,6 +42,9 @@ class RecordingLine : public portavex::SerialPort {
   std::optional<uint16_t> irq_answer;
   // Stamps the DTR changes (for example the scripted machine's now()).
   std::function<uint32_t()> clock;
+  // While set, serial_answers_unchanged promises what the line models:
+  // nothing arrived or still to arrive, and the carrier there when asked.
+  bool promise_unchanged_answers = false;
 
   // --- what the test reads back
   std::vector<std::string> calls;  // each call's name, in order ("serial_open", ...)
@@ -65,6 +68,7 @@ class RecordingLine : public portavex::SerialPort {
   void serial_set_dtr(int16_t flag) override;
   void serial_discard_input() override;
   void serial_close() override;
+  bool serial_answers_unchanged(bool carrier) override;
 
  private:
   struct Pending {

@@ -74,6 +74,12 @@ class ScriptedMachine : public pc::MachineBase {
   std::function<bool(uint8_t vector, const pc::Registers& in, pc::Registers& out)> answer;
   void interrupt(uint8_t vector, const pc::Registers& in, pc::Registers& out) override;
 
+  // --- the promise that the polls would answer as before (see
+  // Machine::answers_unchanged): never made unless a test gives this, which
+  // then says when it holds.
+  std::function<bool(bool key_status)> unchanged_answers;
+  bool answers_unchanged(bool key_status) override { return unchanged_answers && unchanged_answers(key_status); }
+
   // --- the screen
   std::string row_text(int row) const;  // row 1 to 25, 80 characters
   std::vector<std::string> rows() const;  // all 25 rows, row 1 first

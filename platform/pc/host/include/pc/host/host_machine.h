@@ -39,6 +39,7 @@ class HostMachine : public MachineBase {
   // COMSPEC, else SHELL, else /bin/sh, on the terminal in its normal mode.
   ShellResult run_command_interpreter() override;
   void sync() override;
+  bool answers_unchanged(bool key_status) override;
 
   bool output_is_terminal() const { return output_is_terminal_; }
   // Input on `fd` (the caller's line) ends an idle wait at once.
@@ -140,6 +141,7 @@ class HostMachine : public MachineBase {
   timespec tick_clock_seen_ {-1, 0};  // the coarse clock's reading the tick count was last worked out from
   uint32_t ticks_seen_ = 0;           // and that count
   int64_t keyboard_look_ms_ = -1;     // the coarse millisecond of the last look at the terminal's keys
+  timespec keyboard_look_clock_ {-1, 0};  // and the coarse time of day then
   std::vector<std::function<void()>> before_wait_;
   std::vector<std::function<bool()>> key_sources_;
   struct KeySourceFd {
