@@ -13,7 +13,12 @@
 // the CPU from /proc: the run time in schedstat (nanoseconds), with the
 // coarser utime + stime ticks beside it.
 //
-//   bench_display_vs_cat [--wallscrl=PATH] [--rounds=N] [--art=DIR] [--bytes=N]
+// With --line=local the pty is the sysop's terminal of a local call (what
+// arrives is the painted local screen, timed from the key that asks for the
+// wall), with --line=stdio a board's stdio door on it; the default is a
+// caller on the pty as COM1.
+//
+//   bench_display_vs_cat [--wallscrl=PATH] [--rounds=N] [--art=DIR] [--bytes=N] [--line=pty|local|stdio]
 //   (defaults: build/bin/wallscrl of this source tree, 7 rounds, 1000000 bytes)
 #include <sys/wait.h>
 #include <termios.h>
@@ -42,6 +47,7 @@ struct Options {
   fs::path art = "/work/shared/corpus/art";
   int rounds = 7;
   size_t bytes = 1'000'000;
+  LineMode line = LineMode::pty;
 };
 
 Options parse(int argc, char** argv) {
@@ -52,6 +58,9 @@ Options parse(int argc, char** argv) {
     else if (arg.starts_with("--rounds=")) o.rounds = std::max(1, std::atoi(arg.c_str() + 9));
     else if (arg.starts_with("--art=")) o.art = arg.substr(6);
     else if (arg.starts_with("--bytes=")) o.bytes = static_cast<size_t>(std::max(1, std::atoi(arg.c_str() + 8)));
+    else if (arg == "--line=pty") o.line = LineMode::pty;
+    else if (arg == "--line=local") o.line = LineMode::local;
+    else if (arg == "--line=stdio") o.line = LineMode::stdio;
     else fail("unknown argument " + arg);
   }
   if (::access(o.wallscrl.c_str(), X_OK) != 0) fail("no program at " + o.wallscrl + " (run scripts/build)");
@@ -117,12 +126,16 @@ Stretch door_display(const Options& o, const fs::path& sample, const std::string
   DoorDirectory room(sample);
   std::ofstream(room.path() / "scrawl.ans", std::ios::binary | std::ios::trunc) << art;
   CallerLine caller;
-  const pid_t pid = start_door(o.wallscrl, room.path(), caller);
+  const pid_t pid = start_door(o.wallscrl, room.path(), caller, o.line);
   expect(caller, menu_prompt, pid);
   caller.drain(200ms);
+  // A local call's screen is painted in snapshots, which may never hold the
+  // header: there the stretch starts at the key.
+  const Mark before_key = mark(pid);
   caller.type("r\r");
-  if (!caller.wait_for(display_header, display_wait)) fail("the door never showed its display header");
-  const Mark start = mark(pid);
+  if (o.line != LineMode::local && !caller.wait_for(display_header, display_wait))
+    fail("the door never showed its display header");
+  const Mark start = o.line == LineMode::local ? before_key : mark(pid);
   if (!caller.wait_for(after_display, display_wait)) fail("the door never finished its display");
   const Mark end = mark(pid);
   caller.type("\r");
