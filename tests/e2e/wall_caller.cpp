@@ -73,4 +73,11 @@ void post_message(WatchedTerminal& screen, const Post& post, const std::string& 
   screen.type(enter);
 }
 
+void post_and_read_back(WatchedTerminal& screen, const std::string& bbs_name, const Post& post) {
+  ASSERT_NO_FATAL_FAILURE(post_message(screen, post));
+  ASSERT_NO_FATAL_FAILURE(see_menu(screen, bbs_name));
+  ASSERT_NO_FATAL_FAILURE(read_wall(screen, post.name, post.lines));
+  ASSERT_NO_FATAL_FAILURE(see_menu(screen, bbs_name));
+}
+
 }  // namespace e2e

@@ -36,5 +36,8 @@ void read_wall(WatchedTerminal& screen, const std::string& name, const std::vect
 // P at the menu: the name, the lines and the blank line that ends them,
 // each answer ended with `enter` (CR, or CR LF as telnet clients send it).
 void post_message(WatchedTerminal& screen, const Post& post, const std::string& enter = "\r");
+// From the menu: the post, the menu again, the post read back over the art,
+// and the menu once more.
+void post_and_read_back(WatchedTerminal& screen, const std::string& bbs_name, const Post& post);
 
 }  // namespace e2e

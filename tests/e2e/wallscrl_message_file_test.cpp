@@ -143,10 +143,7 @@ TEST_P(WallscrlMessageFile, GivenTheBoardsMessageFileWhenACallerPostsThenTheFile
   support::DoorProcess door(room.launch_on_com1({drop.command}, pty.slave_path()));
 
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
-  ASSERT_NO_FATAL_FAILURE(post_message(caller, the_post));
-  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
-  ASSERT_NO_FATAL_FAILURE(read_wall(caller, the_post.name, the_post.lines));
-  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
+  ASSERT_NO_FATAL_FAILURE(post_and_read_back(caller, drop.bbs_name, the_post));
   caller.type("q\r");
   EXPECT_EQ(door.wait_exit(exit_wait), 0) << room.log();
 

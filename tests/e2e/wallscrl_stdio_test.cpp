@@ -59,10 +59,7 @@ TEST_F(WallscrlStdio, GivenACookedPtyOnStdioWhenTheCallerPostsReadsAndQuitsThenE
 
   ASSERT_NO_FATAL_FAILURE(see_title(caller));
   ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
-  ASSERT_NO_FATAL_FAILURE(post_message(caller, a_post));
-  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
-  ASSERT_NO_FATAL_FAILURE(read_wall(caller, a_post.name, a_post.lines));
-  ASSERT_NO_FATAL_FAILURE(see_menu(caller, drop.bbs_name));
+  ASSERT_NO_FATAL_FAILURE(post_and_read_back(caller, drop.bbs_name, a_post));
   caller.type("q\r");
   EXPECT_EQ(door->wait_exit(exit_wait), 0) << room.log();
   caller.drain(std::chrono::milliseconds(100));
