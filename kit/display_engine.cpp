@@ -128,7 +128,8 @@ bool keys_may_act(Kit& kit) { return kit.state().display_abortable == 1 && kit.i
 // Every piece is shown and followed by the status refresh and, while the
 // display may be stopped, the key check: write_text and the check, here
 // apart. After a supervision that found nothing and served no hot key, and
-// while its answers still stand, the pieces already read go in runs: a
+// whose answers still stood once it was over, the pieces already read go in
+// runs: a
 // supervision owed after a piece of the run would find nothing new as long
 // as those answers stand, and they cannot change and change back, so one
 // look after the run tells for every piece in it. Where they no longer
@@ -136,17 +137,16 @@ bool keys_may_act(Kit& kit) { return kit.state().display_abortable == 1 && kit.i
 void show_pieces(Display& d, const std::string& path) {
   Kit& kit = d.kit;
   DisplayFile file(kit, path, DisplayFile::Reading::pieces);
-  bool found_nothing = false;
+  bool nothing_new = false;  // the last supervision found nothing, and its answers stood at the last look
   while (d.stop == 0 && !file.at_end()) {
-    const bool run =
-        found_nothing && file.buffered() >= DisplayFile::piece_bytes && kit.runs_may_go() && kit.answers_stand();
+    const bool run = nothing_new && file.buffered() >= DisplayFile::piece_bytes && kit.runs_may_go();
     kit.send_and_show(run ? file.read_buffered_pieces(run_bytes) : file.read_piece());
     if (run && kit.answers_stand()) continue;
     const uint32_t hot_keys_before = kit.hot_keys_taken();
     kit.update_status(0);
     const bool input = keys_may_act(kit);
     if (input) key_check(d);
-    found_nothing = !input && kit.hot_keys_taken() == hot_keys_before;
+    nothing_new = !input && kit.hot_keys_taken() == hot_keys_before && kit.answers_stand();
   }
   file.close();
   if (d.stop == 0 && d.mode == 4) end_wait(d);
