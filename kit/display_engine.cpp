@@ -129,10 +129,9 @@ bool keys_may_act(Kit& kit) { return kit.state().display_abortable == 1 && kit.i
 // display may be stopped, the key check: write_text and the check, here
 // apart. After a supervision that found nothing and served no hot key, and
 // whose answers still stood once it was over, the pieces already read go in
-// runs: a
-// supervision owed after a piece of the run would find nothing new as long
-// as those answers stand, and they cannot change and change back, so one
-// look after the run tells for every piece in it. Where they no longer
+// runs: a supervision owed after a piece of the run would find nothing new
+// as long as those answers stand, and they cannot change and change back, so
+// one look after the run tells for every piece in it. Where they no longer
 // stand, the supervision owed after the run's last piece is made.
 void show_pieces(Display& d, const std::string& path) {
   Kit& kit = d.kit;
